@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "FtDeviceInfoNode.h"
+#include "FtStatus.h"
+
+namespace orvexa {
+
+// The thirteen calls through which the program reaches an FTDI USB-serial
+// device, shaped like the vendor's D2XX interface. The link talks only to this
+// seam; the backends are the vendor library loaded at run time, libftdi1 and
+// the virtual interface box.
+class FtDriver {
+ public:
+  virtual ~FtDriver() = default;
+
+  // Builds the driver's list of attached devices and stores its length.
+  virtual FT_STATUS CreateDeviceInfoList(std::uint32_t* numDevices) = 0;
+  // Fills at most *numDevices entries of the list built by the last
+  // CreateDeviceInfoList and stores the number filled.
+  virtual FT_STATUS GetDeviceInfoList(FT_Device_Info_Node* list, std::uint32_t* numDevices) = 0;
+  virtual FT_STATUS OpenEx(const char* serialNumber, std::uint32_t flags, FT_HANDLE* handle) = 0;
+  virtual FT_STATUS SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) = 0;
+  virtual FT_STATUS SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) = 0;
+  virtual FT_STATUS SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                           std::uint8_t stopBits, std::uint8_t parity) = 0;
+  virtual FT_STATUS SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) = 0;
+  virtual FT_STATUS SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs) = 0;
+  virtual FT_STATUS GetQueueStatus(FT_HANDLE handle, std::uint32_t* rxBytes) = 0;
+  // Returns when `toRead` bytes arrived or the read time-out passed; a count
+  // of 0 only checks that the device is still there.
+  virtual FT_STATUS Read(FT_HANDLE handle, void* buffer, std::uint32_t toRead,
+                         std::uint32_t* bytesRead) = 0;
+  virtual FT_STATUS Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
+                          std::uint32_t* bytesWritten) = 0;
+  virtual FT_STATUS Purge(FT_HANDLE handle, std::uint32_t mask) = 0;
+  virtual FT_STATUS Close(FT_HANDLE handle) = 0;
+};
+
+}  // namespace orvexa

@@ -1,0 +1,88 @@
+#include "IniSettingsFile.h"
+
+#include <SimpleIni.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "AtomicFile.h"
+
+namespace orvexa {
+
+namespace {
+
+enum class LoadResult { Loaded, Missing, Unreadable };
+
+// Missing is not an error: the first write creates the file.
+LoadResult Load(const std::filesystem::path& path, CSimpleIniA& ini, std::string* reason) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return LoadResult::Missing;
+  }
+  if (error || status.type() != std::filesystem::file_type::regular) {
+    *reason = path.string() + ": not a readable file";
+    return LoadResult::Unreadable;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *reason = path.string() + ": cannot be opened for reading";
+    return LoadResult::Unreadable;
+  }
+  const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    *reason = path.string() + ": cannot be read";
+    return LoadResult::Unreadable;
+  }
+  if (ini.LoadData(data.data(), data.size()) < 0) {
+    *reason = path.string() + ": cannot be read as a settings file";
+    return LoadResult::Unreadable;
+  }
+  return LoadResult::Loaded;
+}
+
+void Configure(CSimpleIniA& ini) {
+  ini.SetUnicode(true);
+  ini.SetMultiKey(false);
+  ini.SetSpaces(false);
+}
+
+}  // namespace
+
+IniSettingsFile::IniSettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::string IniSettingsFile::ReadString(const std::string& section, const std::string& key,
+                                        const std::string& fallback) const {
+  CSimpleIniA ini;
+  Configure(ini);
+  std::string reason;
+  if (Load(path_, ini, &reason) != LoadResult::Loaded) {
+    return fallback;
+  }
+  return ini.GetValue(section.c_str(), key.c_str(), fallback.c_str());
+}
+
+std::string IniSettingsFile::WriteStrings(const std::string& section,
+                                          const KeyValues& values) const {
+  CSimpleIniA ini;
+  Configure(ini);
+  std::string reason;
+  // A file that exists but cannot be read is left alone rather than replaced
+  // by one holding only the new keys.
+  if (Load(path_, ini, &reason) == LoadResult::Unreadable) {
+    return reason;
+  }
+  for (const auto& [key, value] : values) {
+    if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) {
+      return path_.string() + ": out of memory";
+    }
+  }
+  std::string text;
+  if (ini.Save(text, false) < 0) {
+    return path_.string() + ": cannot be written";
+  }
+  return WriteFileAtomically(path_, text);
+}
+
+}  // namespace orvexa

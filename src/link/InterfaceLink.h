@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Clock.h"
+#include "FtDriver.h"
+#include "UserDialogs.h"
+#include "USBtoOrvexa_Variables.h"
+
+namespace orvexa {
+
+// The link to the interface box: finding and opening the box among the FTDI
+// devices, the link primitives, and the box's command protocol. Every routine
+// works on the shared state and returns a driver status or a flag; driver
+// failures are shown through ReportFTError.
+class InterfaceLink {
+ public:
+  // The settings file lies beside `executablePath`, named after it with the
+  // extension ".ini".
+  InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock, UserDialogs& dialogs,
+                std::filesystem::path executablePath);
+
+  // Discovery and connection.
+  FT_STATUS RefreshDeviceCount();
+  FT_STATUS FetchDeviceInfoList();
+  void ListDevices(bool show);
+  // The device dump that ListDevices builds, from the list as it stands.
+  std::string DeviceDump() const;
+  bool ConnectInterface();
+  bool OpenDevice(std::size_t index);
+  void CloseInterface();
+
+  // Primitives.
+  FT_STATUS PollRxQueue();
+  bool LinkAlive();
+  FT_STATUS PurgeRx();
+  FT_STATUS PurgeTx();
+  FT_STATUS SetLinkTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
+  void ReportFTError(const std::string& context, FT_STATUS status);
+  void TxAppend(std::uint8_t byte);
+  void TxSend(FT_HANDLE handle, std::uint32_t count);
+  std::uint32_t RxRead(FT_HANDLE handle, std::uint32_t count);
+
+  // The box's commands.
+  bool WriteRegister(std::uint8_t address, std::uint8_t reg, std::uint16_t value);
+  // The value, stored into RegMirror too; nothing when the two bytes did not
+  // arrive (RegMirror is then left alone).
+  std::optional<std::uint16_t> ReadRegister(std::uint8_t address, std::uint8_t reg);
+  bool ReadAllRegisters(std::uint8_t address);
+  bool ReadOutputs(std::uint8_t address);
+  bool ScanBus();
+  void PowerOn();
+  void PowerOff();
+  bool SetInterfaceParameters(std::uint8_t p, std::uint8_t q);
+  bool QueryPower();
+
+  SharedState& State() { return state_; }
+  Clock& GetClock() { return clock_; }
+  UserDialogs& Dialogs() { return dialogs_; }
+
+  static constexpr const char* kPortOptionsSection = "Port Options";
+  static constexpr const char* kLastOpenedKey = "Last Opened";
+  static constexpr const char* kInterfaceDescription = "Orvexa interface";
+
+ private:
+  struct ReplyWait {
+    bool pollFailed = false;
+    bool arrived = false;
+    std::uint32_t elapsed = 0;
+  };
+
+  bool RunLinkSetUp(FT_HANDLE handle);
+  void ForgetHandle(FT_HANDLE handle);
+  void SendCommand(std::initializer_list<std::uint8_t> bytes);
+  ReplyWait WaitForReply(std::uint32_t count, std::uint32_t limitMs, std::uint32_t start);
+  std::uint32_t ReadQueued();
+  void SwitchSupply(bool on);
+  // Gives the processor up between two polls of the receive queue.
+  void YieldBetweenPolls() { clock_.Sleep(1); }
+
+  SharedState& state_;
+  FtDriver& driver_;
+  Clock& clock_;
+  UserDialogs& dialogs_;
+  std::filesystem::path executablePath_;
+};
+
+}  // namespace orvexa

@@ -1,0 +1,178 @@
+// Finding the interface box among the FTDI devices, opening it and setting
+// the link up.
+#include <cstring>
+
+#include "DeviceText.h"
+#include "IniSettingsFile.h"
+#include "InterfaceLink.h"
+
+namespace orvexa {
+
+namespace {
+
+constexpr std::uint8_t kLatencyTimerMs = 16;
+
+std::filesystem::path SettingsPathBeside(const std::filesystem::path& executable) {
+  std::filesystem::path settings = executable;
+  settings.replace_extension(".ini");
+  return settings;
+}
+
+bool IsInterfaceBox(const FT_Device_Info_Node& node) {
+  return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
+}
+
+}  // namespace
+
+InterfaceLink::InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock,
+                             UserDialogs& dialogs, std::filesystem::path executablePath)
+    : state_(state),
+      driver_(driver),
+      clock_(clock),
+      dialogs_(dialogs),
+      executablePath_(std::move(executablePath)) {}
+
+FT_STATUS InterfaceLink::RefreshDeviceCount() {
+  const FT_STATUS status = driver_.CreateDeviceInfoList(&state_.DeviceCount);
+  if (status != FT_OK) {
+    state_.DeviceCount = 0;
+    ReportFTError("FT_CreateDeviceInfoList", status);
+  }
+  return status;
+}
+
+FT_STATUS InterfaceLink::FetchDeviceInfoList() {
+  state_.DeviceInfoList.assign(state_.DeviceCount, FT_Device_Info_Node{});
+  std::uint32_t count = state_.DeviceCount;
+  const FT_STATUS status = driver_.GetDeviceInfoList(state_.DeviceInfoList.data(), &count);
+  // The list keeps only entries the driver filled.
+  state_.DeviceCount = std::min<std::uint32_t>(count, state_.DeviceInfoList.size());
+  state_.DeviceInfoList.resize(state_.DeviceCount);
+  if (status != FT_OK) {
+    ReportFTError("FT_GetDeviceInfoList", status);
+  }
+  return status;
+}
+
+std::string InterfaceLink::DeviceDump() const {
+  std::string dump = "Stevilo portov: " + std::to_string(state_.DeviceCount) + "\r\n\r\n";
+  for (std::size_t i = 0; i < state_.DeviceInfoList.size(); ++i) {
+    const FT_Device_Info_Node& node = state_.DeviceInfoList[i];
+    dump += "Port " + std::to_string(i) + ":\r\n";
+    dump += FieldText(node.Description) + " .... Description\r\n";
+    dump += std::to_string(node.DeviceHandle) + " .... DeviceHandle\r\n";
+    dump += std::to_string(node.DeviceType) + " .... DeviceType\r\n";
+    dump += std::to_string(node.Flags) + " .... Flags\r\n";
+    dump += std::to_string(node.ID) + " .... ID\r\n";
+    dump += std::to_string(node.LocID) + " .... LocID\r\n";
+    dump += FieldText(node.SerialNumber) + " .... SerialNumber\r\n";
+    dump += "\r\n";
+  }
+  return dump;
+}
+
+void InterfaceLink::ListDevices(bool show) {
+  RefreshDeviceCount();
+  FetchDeviceInfoList();
+  if (show) {
+    dialogs_.ShowPlain(DeviceDump());
+  }
+}
+
+bool InterfaceLink::ConnectInterface() {
+  state_.FTHandle = 0;
+  const std::filesystem::path settingsPath = SettingsPathBeside(executablePath_);
+  state_.SettingsFile = settingsPath.string();
+  const IniSettingsFile settings(settingsPath);
+  state_.LastOpenedSerial = settings.ReadString(kPortOptionsSection, kLastOpenedKey, "");
+  const std::string wanted = state_.LastOpenedSerial;
+  bool setUpComplete = false;
+
+  // First the box used last, then any box.
+  for (std::size_t i = 0; i < state_.DeviceInfoList.size(); ++i) {
+    const FT_Device_Info_Node& node = state_.DeviceInfoList[i];
+    if (!IsInterfaceBox(node) || FieldText(node.SerialNumber) != wanted || node.DeviceHandle != 0) {
+      continue;
+    }
+    if (!OpenDevice(i)) {
+      dialogs_.ShowPlain("Port can not be opened");
+      continue;
+    }
+    setUpComplete = RunLinkSetUp(state_.DeviceInfoList[i].DeviceHandle) || setUpComplete;
+  }
+
+  for (std::size_t i = 0; state_.FTHandle == 0 && i < state_.DeviceInfoList.size(); ++i) {
+    const FT_Device_Info_Node& node = state_.DeviceInfoList[i];
+    if (!IsInterfaceBox(node) || node.DeviceHandle != 0) {
+      continue;
+    }
+    if (!OpenDevice(i)) {
+      dialogs_.ShowPlain("Port can not be opened");
+      continue;
+    }
+    state_.LastOpenedSerial = FieldText(state_.DeviceInfoList[i].SerialNumber);
+    settings.WriteString(kPortOptionsSection, kLastOpenedKey, state_.LastOpenedSerial);
+    setUpComplete = RunLinkSetUp(state_.DeviceInfoList[i].DeviceHandle) || setUpComplete;
+  }
+  return setUpComplete;
+}
+
+bool InterfaceLink::RunLinkSetUp(FT_HANDLE handle) {
+  FT_STATUS status = driver_.SetDataCharacteristics(handle, state_.LinkWordLength,
+                                                    state_.LinkStopBits, state_.LinkParity);
+  if (status != FT_OK) {
+    ReportFTError("FT_SetDataCharacteristics", status);
+  }
+  status = driver_.SetBaudRate(handle, static_cast<std::uint32_t>(state_.LinkBaudRate));
+  if (status != FT_OK) {
+    // The box stays open: the poll cycle treats it as connected.
+    ReportFTError("FT_SetBaudRate", status);
+    return false;
+  }
+  SetLinkTimeouts(state_.LinkTimeout, state_.LinkTimeout);
+  SetInterfaceParameters(15, 0);
+  state_.ChipPowered = QueryPower();
+  return true;
+}
+
+bool InterfaceLink::OpenDevice(std::size_t index) {
+  FT_Device_Info_Node& node = state_.DeviceInfoList.at(index);
+  char serial[sizeof(node.SerialNumber) + 1] = {};
+  std::memcpy(serial, node.SerialNumber, sizeof(node.SerialNumber));
+
+  FT_STATUS status = driver_.OpenEx(serial, FT_OPEN_BY_SERIAL_NUMBER, &node.DeviceHandle);
+  if (status != FT_OK) {
+    node.DeviceHandle = 0;
+    ReportFTError("Open_USB_Device_By_Serial_Number", status);
+    return false;
+  }
+  status = driver_.SetLatencyTimer(node.DeviceHandle, kLatencyTimerMs);
+  if (status != FT_OK) {
+    ReportFTError("FT_SetLatencyTimer ", status);
+  }
+  status = driver_.SetBitMode(node.DeviceHandle, 0, 0);
+  if (status != FT_OK) {
+    ReportFTError("FT_SetBitMode ", status);
+    // Opened but unusable: give the device back rather than keep it locked.
+    ForgetHandle(node.DeviceHandle);
+    node.DeviceHandle = 0;
+    return false;
+  }
+  state_.TxCount = 0;
+  state_.FTHandle = node.DeviceHandle;
+  return true;
+}
+
+void InterfaceLink::CloseInterface() {
+  if (state_.FTHandle == 0) {
+    return;
+  }
+  const FT_STATUS status = driver_.Close(state_.FTHandle);
+  if (status != FT_OK) {
+    ReportFTError("FT_Close", status);
+  }
+}
+
+void InterfaceLink::ForgetHandle(FT_HANDLE handle) { driver_.Close(handle); }
+
+}  // namespace orvexa

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Clock.h"
+#include "MagnetState.h"
+
+namespace orvexa::sim {
+
+// One encoder chip on the box's bus: 56 registers of 16 bits.
+//  - 0 to 7: the EEPROM image (EEPROM register k holds the stored value of
+//    register 48 + k); a write of register 0 makes 48 to 55 follow 0 to 7.
+//  - 32 to 35: outputs, computed at each read from the magnet and the
+//    configuration (zero position, direction, resolution, tacho range).
+//  - 48 to 55: configuration; register 48 bits 0 to 6 are the bus address,
+//    so a write that changes them moves the chip at once.
+// Switching the supply on loads 48 to 55 from the EEPROM image.
+class VirtualChip {
+ public:
+  static constexpr int kRegisterCount = 56;
+
+  VirtualChip(Clock& clock, std::uint8_t address);
+
+  std::uint8_t Address() const { return registers_[48] & 0x7F; }
+
+  // What the bus sees: outputs computed now.
+  std::uint16_t ReadRegister(int reg);
+  // A bus write. False when the chip refuses it (register out of range).
+  bool WriteRegister(int reg, std::uint16_t value);
+  // Sets a register directly, as a test or the bench would, with no side effect.
+  void SetRegister(int reg, std::uint16_t value);
+  // The stored value, without computing outputs.
+  std::uint16_t StoredRegister(int reg) const { return registers_.at(reg); }
+
+  // EEPROM bits that keep a value whatever is written (mask: the stuck bits).
+  void SetStuckEepromBits(int eepromReg, std::uint16_t mask, std::uint16_t value);
+  void ClearStuckEepromBits();
+
+  void SetMagnet(const MagnetState& magnet);
+  // The magnet now, its angle advanced by its speed.
+  MagnetState Magnet();
+
+  // Called by the box when the supply comes on.
+  void PowerUp();
+
+ private:
+  double NowSeconds();
+  void ComputeOutputs();
+
+  Clock& clock_;
+  std::array<std::uint16_t, kRegisterCount> registers_{};
+  std::array<std::uint16_t, 8> stuckMask_{};
+  std::array<std::uint16_t, 8> stuckValue_{};
+  MagnetState magnet_;
+  double magnetSetAt_ = 0.0;
+};
+
+}  // namespace orvexa::sim
