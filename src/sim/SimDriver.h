@@ -60,8 +60,8 @@ class SimDriver final : public FtDriver {
   FT_STATUS OpenEx(const char* serialNumber, std::uint32_t flags, FT_HANDLE* handle) override;
   FT_STATUS SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
   FT_STATUS SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
-  FT_STATUS SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
-                                   std::uint8_t stopBits, std::uint8_t parity) override;
+  FT_STATUS SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength, std::uint8_t stopBits,
+                                   std::uint8_t parity) override;
   FT_STATUS SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
   FT_STATUS SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs) override;
   FT_STATUS GetQueueStatus(FT_HANDLE handle, std::uint32_t* rxBytes) override;
@@ -98,14 +98,21 @@ class SimDriver final : public FtDriver {
     std::vector<char> rawDescription;
   };
 
+  // Counts the call; true with the status to return when it is forced.
   bool Forced(FtCall call, FT_STATUS* status);
   // FT_OK with the link, or the status a dead or unknown handle gives.
   FT_STATUS Lookup(FT_HANDLE handle, OpenLink** link);
+  bool Alive(const OpenLink& link) const;
+  // The live handle this driver holds on the box, or 0.
+  FT_HANDLE HandleOf(const VirtualBox* box) const;
+  std::vector<char> ListedSerial(const VirtualBox& box) const;
+  std::vector<char> ListedDescription(const VirtualBox& box) const;
+  // The call's status, or FT_OK with the link after the call was counted.
+  FT_STATUS Begin(FtCall call, FT_HANDLE handle, OpenLink** link);
 
   Clock& clock_;
   std::vector<std::unique_ptr<VirtualBox>> boxes_;
   std::map<const VirtualBox*, std::pair<std::vector<char>, std::vector<char>>> rawStrings_;
-  std::map<const VirtualBox*, std::uint32_t> plugEpochs_;
   std::vector<ListedEntry> snapshot_;
   std::map<FT_HANDLE, OpenLink> open_;
   FT_HANDLE nextHandle_ = 0x1000;
