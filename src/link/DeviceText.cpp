@@ -46,14 +46,17 @@ std::size_t ValidSequenceLength(std::string_view bytes) {
   return 0;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
 std::string FieldText(const char* field, std::size_t fieldSize) {
   const void* zero = std::memchr(field, 0, fieldSize);
-  const std::size_t length =
-      zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : fieldSize;
+  const std::size_t length = zero != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(zero) - field)
+                                 : fieldSize;
   std::string_view rest(field, length);
   std::string text;
   text.reserve(length);

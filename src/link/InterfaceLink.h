@@ -7,8 +7,8 @@
 
 #include "Clock.h"
 #include "FtDriver.h"
-#include "UserDialogs.h"
 #include "USBtoOrvexa_Variables.h"
+#include "UserDialogs.h"
 
 namespace orvexa {
 

@@ -173,6 +173,8 @@ void InterfaceLink::CloseInterface() {
   }
 }
 
-void InterfaceLink::ForgetHandle(FT_HANDLE handle) { driver_.Close(handle); }
+void InterfaceLink::ForgetHandle(FT_HANDLE handle) {
+  driver_.Close(handle);
+}
 
 }  // namespace orvexa

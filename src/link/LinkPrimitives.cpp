@@ -120,6 +120,8 @@ InterfaceLink::ReplyWait InterfaceLink::WaitForReply(std::uint32_t count, std::u
   }
 }
 
-std::uint32_t InterfaceLink::ReadQueued() { return RxRead(state_.FTHandle, state_.RxQueueCount); }
+std::uint32_t InterfaceLink::ReadQueued() {
+  return RxRead(state_.FTHandle, state_.RxQueueCount);
+}
 
 }  // namespace orvexa

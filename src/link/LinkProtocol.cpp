@@ -27,7 +27,9 @@ constexpr std::uint32_t kAllRegistersBytes = 2 * kRegisterCount;
 constexpr std::uint32_t kOutputBytes = 8;
 constexpr int kFirstOutputRegister = 32;
 
-std::uint8_t WriteAddress(std::uint8_t address) { return static_cast<std::uint8_t>(address * 2); }
+std::uint8_t WriteAddress(std::uint8_t address) {
+  return static_cast<std::uint8_t>(address * 2);
+}
 std::uint8_t ReadAddress(std::uint8_t address) {
   return static_cast<std::uint8_t>(address * 2 + 1);
 }
@@ -158,9 +160,13 @@ void InterfaceLink::SwitchSupply(bool on) {
   state_.ChipPowered = QueryPower();
 }
 
-void InterfaceLink::PowerOn() { SwitchSupply(true); }
+void InterfaceLink::PowerOn() {
+  SwitchSupply(true);
+}
 
-void InterfaceLink::PowerOff() { SwitchSupply(false); }
+void InterfaceLink::PowerOff() {
+  SwitchSupply(false);
+}
 
 bool InterfaceLink::SetInterfaceParameters(std::uint8_t p, std::uint8_t q) {
   if (state_.FTHandle == 0) {

@@ -12,7 +12,9 @@ constexpr int kCalibrationReads = 100;
 
 // Nearest integer, a half going to the even neighbour (the default rounding
 // mode of nearbyint).
-std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+std::int64_t RoundHalfEven(double value) {
+  return static_cast<std::int64_t>(std::nearbyint(value));
+}
 
 }  // namespace
 
@@ -53,6 +55,8 @@ void SystemServices::DelayMicroseconds(double microseconds) {
   }
 }
 
-std::string SystemServices::GetVersionString() { return FormatFileVersion(BuiltFileVersion()); }
+std::string SystemServices::GetVersionString() {
+  return FormatFileVersion(BuiltFileVersion());
+}
 
 }  // namespace orvexa

@@ -31,7 +31,7 @@ struct NiceOfClass {
 
 // Ordered from the most to the least favoured class.
 constexpr NiceOfClass kNiceOfClass[] = {
-    {kRealtimePriorityClass, -20}, {kHighPriorityClass, -10}, {kAboveNormalPriorityClass, -5},
+    {kRealtimePriorityClass, -20}, {kHighPriorityClass, -10},       {kAboveNormalPriorityClass, -5},
     {kNormalPriorityClass, 0},     {kBelowNormalPriorityClass, 10}, {kIdlePriorityClass, 19},
 };
 

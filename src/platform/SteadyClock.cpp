@@ -24,6 +24,8 @@ std::int64_t SteadyClock::HighResCounter() {
       .count();
 }
 
-std::int64_t SteadyClock::HighResFrequency() { return 1'000'000'000; }
+std::int64_t SteadyClock::HighResFrequency() {
+  return 1'000'000'000;
+}
 
 }  // namespace orvexa

@@ -12,7 +12,9 @@ std::uint32_t VirtualClock::TickCount() {
   return startTick_ + static_cast<std::uint32_t>(now_ / kCountsPerMs);
 }
 
-void VirtualClock::Sleep(std::uint32_t milliseconds) { AdvanceMs(milliseconds); }
+void VirtualClock::Sleep(std::uint32_t milliseconds) {
+  AdvanceMs(milliseconds);
+}
 
 std::int64_t VirtualClock::HighResCounter() {
   const std::int64_t value = now_;
@@ -20,12 +22,16 @@ std::int64_t VirtualClock::HighResCounter() {
   return value;
 }
 
-std::int64_t VirtualClock::HighResFrequency() { return kFrequency; }
+std::int64_t VirtualClock::HighResFrequency() {
+  return kFrequency;
+}
 
 void VirtualClock::AdvanceMs(std::uint32_t milliseconds) {
   now_ += static_cast<std::int64_t>(milliseconds) * kCountsPerMs;
 }
 
-void VirtualClock::AdvanceTicks(std::int64_t counts) { now_ += counts; }
+void VirtualClock::AdvanceTicks(std::int64_t counts) {
+  now_ += counts;
+}
 
 }  // namespace orvexa

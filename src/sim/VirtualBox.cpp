@@ -93,6 +93,11 @@ void VirtualBox::Receive(const std::uint8_t* data, std::size_t count) {
   if (!plugged_) {
     return;
   }
+  const std::uint32_t now = clock_.TickCount();
+  if (!partialCommand_.empty() && now - lastByteTick_ > kCommandGapMs) {
+    partialCommand_.clear();  // what was left of an interrupted command is dropped
+  }
+  lastByteTick_ = now;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t byte = data[i];
     sentBytes_.push_back(byte);

@@ -27,6 +27,8 @@ class VirtualBox {
  public:
   static constexpr std::uint32_t kDefaultLatencyMs = 1;
   static constexpr std::size_t kCommandLogLength = 200;
+  // A command whose bytes stop for longer than this is dropped unfinished.
+  static constexpr std::uint32_t kCommandGapMs = 10;
 
   VirtualBox(Clock& clock, std::string serialNumber, std::string description = "Orvexa interface");
 
@@ -111,6 +113,7 @@ class VirtualBox {
   std::uint32_t noiseState_ = 0x2545F491u;
 
   std::vector<std::uint8_t> partialCommand_;
+  std::uint32_t lastByteTick_ = 0;
   std::deque<PendingReply> pending_;  // in order of readyTick
   std::deque<std::uint8_t> ready_;
   std::vector<std::uint8_t> sentBytes_;

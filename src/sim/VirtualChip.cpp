@@ -55,15 +55,21 @@ bool VirtualChip::WriteRegister(int reg, std::uint16_t value) {
   if (IsOutput(reg)) {
     return true;  // the outputs are the chip's own; a write does no harm
   }
-  if (reg < kEepromCount) {
-    value = static_cast<std::uint16_t>((value & ~stuckMask_[reg]) |
-                                       (stuckValue_[reg] & stuckMask_[reg]));
+  if (reg >= kEepromCount) {
+    registers_[reg] = value;
+    return true;
   }
-  registers_[reg] = value;
+  registers_[reg] =
+      static_cast<std::uint16_t>((value & ~stuckMask_[reg]) | (stuckValue_[reg] & stuckMask_[reg]));
   if (reg == 0) {
     // Writing the first EEPROM word is how the chip is told to take its
     // stored configuration again.
     std::copy_n(registers_.begin(), kEepromCount, registers_.begin() + kFirstConfig);
+  } else {
+    // The other words are written through to their configuration register,
+    // so storing the configuration word by word leaves the registers as they
+    // are, and a stuck cell shows as a difference between the two.
+    registers_[kFirstConfig + reg] = value;
   }
   return true;
 }

@@ -173,7 +173,7 @@ TEST_F(VirtualBoxTest, ChipMovesAtOnceWhenRegister48IsWritten) {
 
 TEST_F(VirtualBoxTest, WriteOfEepromRegisterZeroMakesTheChipTakeItsStoredConfiguration) {
   ASSERT_EQ(Ask({89, 10, 1, 0x10, 0x20}), Bytes{1});
-  ASSERT_EQ(Ask({89, 11, 49}), (Bytes{0x03, 0xE8})) << "EEPROM 1 is only stored";
+  ASSERT_EQ(Ask({89, 10, 49, 0x03, 0xE8}), Bytes{1});  // changed after it was stored
 
   ASSERT_EQ(Ask({89, 10, 0, 0x00, 12}), Bytes{1});
 
@@ -195,6 +195,17 @@ TEST_F(VirtualBoxTest, SwitchingTheSupplyOnReloadsTheStoredConfiguration) {
 TEST_F(VirtualBoxTest, BytesThatStartNoCommandAreSkipped) {
   EXPECT_EQ(Ask({0x00, 'A', 0xFF, 0x80, 90, 4, 0}), Bytes{1});
   EXPECT_EQ(box_.SentBytes(), (Bytes{0x00, 'A', 0xFF, 0x80, 90, 4, 0}));
+  ASSERT_EQ(box_.CommandLog().size(), 1u);
+  EXPECT_EQ(box_.CommandLog().back().request, (Bytes{90, 4, 0}));
+}
+
+// A command cut short by the sender must not swallow the next one.
+TEST_F(VirtualBoxTest, ACommandLeftUnfinishedIsDroppedAfterAPause) {
+  Send(box_, {89, 10});
+  clock_.Sleep(VirtualBox::kCommandGapMs);
+  Send(box_, {49});  // still within the gap: part of the same command
+  clock_.Sleep(VirtualBox::kCommandGapMs + 1);
+  EXPECT_EQ(Ask({90, 4, 0}), Bytes{1});
   ASSERT_EQ(box_.CommandLog().size(), 1u);
   EXPECT_EQ(box_.CommandLog().back().request, (Bytes{90, 4, 0}));
 }

@@ -23,13 +23,16 @@ TEST_F(VirtualChipTest, StoredConfigurationCarriesTheAddressSoPowerUpKeepsIt) {
   EXPECT_EQ(chip_.Address(), 5);
 }
 
-TEST_F(VirtualChipTest, OnlyAWriteOfEepromRegisterZeroMakesTheConfigurationFollow) {
+// Words 1 to 7 are written through to their register; word 0 makes the whole
+// configuration follow the EEPROM, which is how stored settings are taken
+// again, and storing 48 to 51 word by word keeps the registers unchanged.
+TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
   for (int k = 1; k < 8; ++k) {
     ASSERT_TRUE(chip_.WriteRegister(k, static_cast<std::uint16_t>(0x1100 + k)));
+    EXPECT_EQ(chip_.StoredRegister(48 + k), 0x1100 + k) << "register " << 48 + k;
   }
-  for (int k = 1; k < 8; ++k) {
-    EXPECT_EQ(chip_.StoredRegister(48 + k), 0) << "register " << 48 + k;
-  }
+  chip_.SetRegister(49, 0x0777);  // changed since it was stored
+  chip_.SetRegister(55, 0x0555);
 
   ASSERT_TRUE(chip_.WriteRegister(0, 0x0209));
 
@@ -38,6 +41,17 @@ TEST_F(VirtualChipTest, OnlyAWriteOfEepromRegisterZeroMakesTheConfigurationFollo
     EXPECT_EQ(chip_.StoredRegister(48 + k), 0x1100 + k) << "register " << 48 + k;
   }
   EXPECT_EQ(chip_.Address(), 9);
+
+  // Programming order: word 0 first, then 1 to 3 from the registers.
+  chip_.SetRegister(49, 0x0ABC);
+  const std::uint16_t config[4] = {0x0209, 0x0ABC, 0x1102, 0x1103};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(chip_.WriteRegister(k, config[k]));
+  }
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(chip_.StoredRegister(k), config[k]);
+    EXPECT_EQ(chip_.StoredRegister(48 + k), config[k]);
+  }
 }
 
 TEST_F(VirtualChipTest, PowerUpLoadsTheConfigurationFromTheEeprom) {

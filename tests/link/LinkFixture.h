@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "InterfaceLink.h"
+#include "RecordingDialogs.h"
+#include "SimDriver.h"
+#include "VirtualClock.h"
+
+namespace orvexa::testing {
+
+// A link on a virtual driver and a virtual clock, with the settings file in a
+// fresh temporary folder.
+class LinkFixture : public ::testing::Test {
+ protected:
+  LinkFixture()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("orvexa-link-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+        driver_(clock_),
+        link_(state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface") {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    state_.LinkBaudRate = 250000;
+    state_.LinkWordLength = 8;
+    state_.LinkStopBits = 2;
+    state_.LinkParity = 0;
+  }
+  ~LinkFixture() override { std::filesystem::remove_all(folder_); }
+
+  // A box with a powered chip at `address`.
+  sim::VirtualBox& AddBoxWithChip(const std::string& serial, std::uint8_t address = 5) {
+    sim::VirtualBox& box = driver_.AddBox(serial);
+    box.AddChip(address);
+    box.SetSupply(true);
+    return box;
+  }
+
+  bool Connect() {
+    link_.ListDevices(false);
+    return link_.ConnectInterface();
+  }
+
+  // Connects and forgets what the connection sent.
+  sim::VirtualBox& Connected(std::uint8_t address = 5) {
+    sim::VirtualBox& box = AddBoxWithChip("ORX001", address);
+    EXPECT_TRUE(Connect());
+    box.ClearRecord();
+    return box;
+  }
+
+  std::filesystem::path SettingsPath() const { return folder_ / "orvexa-interface.ini"; }
+
+  std::string SettingsText() const {
+    std::ifstream in(SettingsPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  void WriteSettings(const std::string& text) const {
+    std::ofstream(SettingsPath(), std::ios::binary) << text;
+  }
+
+  std::filesystem::path folder_;
+  VirtualClock clock_{1000};
+  sim::SimDriver driver_;
+  RecordingDialogs dialogs_;
+  SharedState state_;
+  InterfaceLink link_;
+};
+
+}  // namespace orvexa::testing
