@@ -1,0 +1,28 @@
+#include "DerivedValues.h"
+
+#include "ConfigFields.h"
+
+namespace orvexa::chip {
+
+void SetResolution(SharedState& state, int accItem) {
+  if (!IsRangeItem(accItem)) {
+    return;
+  }
+  state.ResolutionCounts = ResolutionCountsOf(accItem);
+  state.ResolutionBits = ResolutionBitsOf(accItem);
+}
+
+void SetTachoRange(SharedState& state, int sthItem) {
+  if (!IsRangeItem(sthItem)) {
+    return;
+  }
+  state.TachoFullScale = TachoFullScaleOf(sthItem);
+}
+
+void SetDerivedValues(SharedState& state) {
+  const std::uint16_t reg51 = state.RegMirror[Field(ConfigField::ACC).reg];
+  SetResolution(state, DecodeItem(Field(ConfigField::ACC), reg51));
+  SetTachoRange(state, DecodeItem(Field(ConfigField::STH), reg51));
+}
+
+}  // namespace orvexa::chip
