@@ -1,0 +1,85 @@
+#include "QtUserDialogs.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "FileDialogFilter.h"
+
+namespace orvexa {
+
+namespace {
+
+QMessageBox::Icon ToBoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void SetUpMessageBox(QMessageBox& box, const UserMessage& message) {
+  box.setIcon(ToBoxIcon(message.icon));
+  box.setWindowTitle(message.caption.empty() ? QGuiApplication::applicationDisplayName()
+                                             : QString::fromStdString(message.caption));
+  // Messages carry file names and system error texts; none of it is markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(message.text));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
+                     QFileDialog::AcceptMode mode) {
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
+  const QString nameFilter = ToQtNameFilter(options.filter);
+  if (!nameFilter.isEmpty()) {
+    dialog.setNameFilter(nameFilter);
+  }
+  dialog.setDefaultSuffix(ToDefaultSuffix(options.defaultExtension));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                   mode != QFileDialog::AcceptSave || !options.confirmOverwrite);
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+  // Qt's own dialog adds the default suffix before it asks about overwriting,
+  // so "name" typed over an existing "name.orx" is asked about. Not every
+  // native dialog of the desktops here does; those of Windows and macOS do.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+#endif
+}
+
+void QtUserDialogs::ShowMessage(const UserMessage& message) {
+  QMessageBox box(parent_);
+  SetUpMessageBox(box, message);
+  box.exec();
+}
+
+std::optional<std::string> QtUserDialogs::AskSaveFileName(const FileDialogOptions& options) {
+  return AskFileName(options, QFileDialog::AcceptSave);
+}
+
+std::optional<std::string> QtUserDialogs::AskOpenFileName(const FileDialogOptions& options) {
+  return AskFileName(options, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> QtUserDialogs::AskFileName(const FileDialogOptions& options,
+                                                      QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent_);
+  SetUpFileDialog(dialog, options, mode);
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) {
+    return std::nullopt;
+  }
+  return files.first().toStdString();
+}
+
+}  // namespace orvexa

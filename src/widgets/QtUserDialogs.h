@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+#include "UserDialogs.h"
+
+class QMessageBox;
+
+namespace orvexa {
+
+// The program's message boxes and file dialogs as Qt shows them, modal over
+// the parent window. Texts and paths cross the interface as UTF-8.
+class QtUserDialogs final : public UserDialogs {
+ public:
+  explicit QtUserDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
+  // The window the boxes are modal over; the main window is made after the
+  // program's services, so it is set once it exists.
+  void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
+  void ShowMessage(const UserMessage& message) override;
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override;
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override;
+
+ private:
+  std::optional<std::string> AskFileName(const FileDialogOptions& options,
+                                         QFileDialog::AcceptMode mode);
+
+  QPointer<QWidget> parent_;
+};
+
+// What the boxes are made of, apart from running them.
+
+// One OK button, the icon, the caption (empty: the application's display
+// name) and the text shown as plain text.
+void SetUpMessageBox(QMessageBox& box, const UserMessage& message);
+
+// Filter, default suffix, and for saving the overwrite confirmation.
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
+                     QFileDialog::AcceptMode mode);
+
+}  // namespace orvexa

@@ -1,0 +1,117 @@
+#include "RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+#include "RadioItemCells.h"
+
+namespace orvexa {
+
+namespace {
+
+// Room left of the items (past the frame line) and right of them.
+constexpr int kLeftMargin = 6;
+constexpr int kRightMargin = 4;
+// Room below the items, above the bottom frame line.
+constexpr int kBottomMargin = 2;
+
+// The width an item needs to show its whole text: the indicator, the gap and
+// the text. (The button's size hint adds room for a focus frame, which the
+// small boxes of the windows cannot spare.)
+int NeededWidth(const QRadioButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  option.text = button.text();
+  option.rect = QRect(0, 0, QWIDGETSIZE_MAX, button.height());
+  const QRect text =
+      button.style()->subElementRect(QStyle::SE_RadioButtonContents, &option, &button);
+  return text.left() + button.fontMetrics().horizontalAdvance(button.text()) + 1;
+}
+
+}  // namespace
+
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
+                       QWidget* parent)
+    : QGroupBox(caption, parent),
+      items_(items),
+      columns_(std::max(columns, 1)),
+      buttons_(new QButtonGroup(this)) {
+  buttons_->setExclusive(true);
+  for (int index = 0; index < ItemCount(); ++index) {
+    auto* button = new QRadioButton(items_[index], this);
+    buttons_->addButton(button, index);
+    itemButtons_.append(button);
+  }
+  connect(buttons_, &QButtonGroup::idToggled, this, &RadioGroup::OnItemToggled);
+  ArrangeItems();
+}
+
+QRadioButton* RadioGroup::ItemButton(int index) const {
+  return index >= 0 && index < ItemCount() ? itemButtons_[index] : nullptr;
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  if (index < 0 || index >= ItemCount()) {
+    index = -1;
+  }
+  if (index == itemIndex_) {
+    return;
+  }
+  const int previous = itemIndex_;
+  // Set first, so that the button toggles below are known as our own.
+  itemIndex_ = index;
+  if (index >= 0) {
+    itemButtons_[index]->setChecked(true);
+  } else {
+    // An exclusive group keeps its checked button; it lets go only while
+    // exclusiveness is off.
+    buttons_->setExclusive(false);
+    itemButtons_[previous]->setChecked(false);
+    buttons_->setExclusive(true);
+  }
+  emit Click();
+}
+
+void RadioGroup::OnItemToggled(int index, bool checked) {
+  // The user's pick (mouse or keyboard); selections by SetItemIndex have set
+  // itemIndex_ already.
+  if (checked && index != itemIndex_) {
+    itemIndex_ = index;
+    emit Click();
+  }
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeItems();
+}
+
+void RadioGroup::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    ArrangeItems();
+  }
+}
+
+void RadioGroup::ArrangeItems() {
+  // The caption sits on the top frame line; the items share what is below.
+  const int captionHeight = fontMetrics().height();
+  const QRect area(kLeftMargin, captionHeight, width() - kLeftMargin - kRightMargin,
+                   height() - captionHeight - kBottomMargin);
+  QList<int> neededWidths;
+  for (const QRadioButton* button : itemButtons_) {
+    neededWidths.append(NeededWidth(*button));
+  }
+  const QList<QRect> cells = RadioItemCells(area, columns_, neededWidths);
+  for (int index = 0; index < ItemCount(); ++index) {
+    itemButtons_[index]->setGeometry(cells[index]);
+  }
+}
+
+}  // namespace orvexa
