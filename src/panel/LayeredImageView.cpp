@@ -1,0 +1,124 @@
+#include "LayeredImageView.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace orvexa {
+namespace {
+
+// Labels are sized as on a 96 dpi screen, whatever resolution a picture file
+// records, so that a point size always gives the same pixel size.
+constexpr int kScreenDotsPerMeter = 3780;
+
+}  // namespace
+
+LayeredImageView::LayeredImageView(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);  // moves are reported without a button held too
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+LayeredImageView::~LayeredImageView() = default;
+
+void LayeredImageView::setPicture(const QImage& picture) {
+  // Painting needs a 32-bit picture; indexed BMPs and the like are converted.
+  picture_ = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32);
+  if (!picture_.isNull()) {
+    picture_.setDotsPerMeterX(kScreenDotsPerMeter);
+    picture_.setDotsPerMeterY(kScreenDotsPerMeter);
+  }
+  scaled_ = QImage();
+  update();
+}
+
+void LayeredImageView::drawText(QPoint topLeft, const QString& text, int pointSize) {
+  if (picture_.isNull()) {
+    return;
+  }
+  QPainter painter(&picture_);
+  QFont font = painter.font();
+  font.setPointSize(pointSize);
+  painter.setFont(font);
+  const int ascent = QFontMetrics(font, &picture_).ascent();
+  painter.drawText(topLeft + QPoint(0, ascent), text);
+  painter.end();
+  scaled_ = QImage();
+  update(pictureRect());
+}
+
+RotatingBitmapLayer* LayeredImageView::addRotatingLayer() {
+  layers_.push_back(std::unique_ptr<RotatingBitmapLayer>(new RotatingBitmapLayer(*this)));
+  return layers_.back().get();
+}
+
+QRect LayeredImageView::pictureRect() const {
+  if (picture_.isNull() || width() <= 0 || height() <= 0) {
+    return {};
+  }
+  const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
+  return {QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted};
+}
+
+QTransform LayeredImageView::pictureToWidget() const {
+  const QRect target = pictureRect();
+  if (target.isEmpty()) {
+    return {};
+  }
+  QTransform transform = QTransform::fromTranslate(target.x(), target.y());
+  transform.scale(static_cast<double>(target.width()) / picture_.width(),
+                  static_cast<double>(target.height()) / picture_.height());
+  return transform;
+}
+
+QRect LayeredImageView::widgetBoundsOf(const RotatingBitmapLayer& layer) const {
+  const QRectF bounds = pictureToWidget().mapRect(layer.pictureBounds());
+  if (bounds.isEmpty()) {
+    return {};
+  }
+  // One pixel more on each side for the smooth resampling's spill.
+  return bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+const QImage& LayeredImageView::scaledPicture(QSize size) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size) * ratio).toSize();
+  if (scaled_.isNull() || scaled_.size() != pixels) {
+    scaled_ = picture_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(ratio);
+  }
+  return scaled_;
+}
+
+void LayeredImageView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect target = pictureRect();
+  const QRegion around = QRegion(event->rect()).subtracted(target);
+  for (const QRect& part : around) {
+    painter.fillRect(part, palette().color(QPalette::Dark));
+  }
+  if (target.isEmpty()) {
+    return;
+  }
+  if (picture_.hasAlphaChannel()) {
+    painter.fillRect(target, palette().color(QPalette::Dark));
+  }
+  painter.drawImage(target.topLeft(), scaledPicture(target.size()));
+  const QTransform toWidget = pictureToWidget();
+  for (const auto& layer : layers_) {
+    layer->draw(painter, toWidget);
+  }
+}
+
+void LayeredImageView::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void LayeredImageView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  emit mouseMove(event->modifiers(), at.x(), at.y());
+}
+
+}  // namespace orvexa

@@ -1,0 +1,127 @@
+#include "RotatingBitmapLayer.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "LayeredImageView.h"
+
+namespace orvexa {
+namespace {
+
+constexpr QRgb kWhite = 0x00FFFFFF;
+
+QImage Framed(const QImage& bitmap) {
+  if (bitmap.isNull()) {
+    return {};
+  }
+  QImage framed(bitmap.width() + 2, bitmap.height() + 2, QImage::Format_ARGB32_Premultiplied);
+  framed.fill(Qt::transparent);
+  QPainter painter(&framed);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(1, 1, bitmap);
+  return framed;
+}
+
+}  // namespace
+
+QImage WithWhiteTransparent(const QImage& bitmap) {
+  QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+  const int w = image.width();
+  const int h = image.height();
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const bool borderRow = y == 0 || y == h - 1;
+    for (int x = 0; x < w; ++x) {
+      if (borderRow || x == 0 || x == w - 1) {
+        line[x] = 0xFFFFFFFF;
+      }
+      if ((line[x] & kWhite) == kWhite) {
+        line[x] = 0;
+      }
+    }
+  }
+  return image;
+}
+
+template <typename Apply>
+void RotatingBitmapLayer::change(Apply&& apply) {
+  const QRect before = visible_ ? view_.widgetBoundsOf(*this) : QRect();
+  apply();
+  const QRect after = visible_ ? view_.widgetBoundsOf(*this) : QRect();
+  const QRect dirty = before.united(after);
+  if (!dirty.isEmpty()) {
+    view_.update(dirty);
+  }
+}
+
+void RotatingBitmapLayer::setBitmap(const QImage& bitmap) {
+  change([&] {
+    bitmap_ = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    framed_ = Framed(bitmap_);
+  });
+}
+
+void RotatingBitmapLayer::makeWhiteTransparent() {
+  if (bitmap_.isNull()) {
+    return;
+  }
+  setBitmap(WithWhiteTransparent(bitmap_));
+}
+
+void RotatingBitmapLayer::setPivot(QPointF pivot) {
+  change([&] { pivot_ = pivot; });
+}
+
+void RotatingBitmapLayer::setPlace(QPointF place) {
+  change([&] { place_ = place; });
+}
+
+void RotatingBitmapLayer::setAngle(float degrees) {
+  if (degrees == angle_) {
+    return;
+  }
+  change([&] { angle_ = degrees; });
+}
+
+void RotatingBitmapLayer::setOpacity(int opacity) {
+  change([&] { opacity_ = std::clamp(opacity, 0, 255); });
+}
+
+void RotatingBitmapLayer::setVisible(bool visible) {
+  if (visible == visible_) {
+    return;
+  }
+  const QRect area = view_.widgetBoundsOf(*this);
+  visible_ = visible;
+  view_.update(area);
+}
+
+QTransform RotatingBitmapLayer::toPicture() const {
+  // Screen y grows downwards, so a counter-clockwise turn on screen is a
+  // negative rotation in Qt's terms.
+  QTransform transform = QTransform::fromTranslate(place_.x(), place_.y());
+  transform.rotate(-static_cast<double>(angle_));
+  transform.translate(-pivot_.x(), -pivot_.y());
+  return transform;
+}
+
+QRectF RotatingBitmapLayer::pictureBounds() const {
+  if (bitmap_.isNull()) {
+    return {};
+  }
+  return toPicture().mapRect(QRectF(-1, -1, bitmap_.width() + 2, bitmap_.height() + 2));
+}
+
+void RotatingBitmapLayer::draw(QPainter& painter, const QTransform& pictureToWidget) const {
+  if (!visible_ || framed_.isNull() || opacity_ == 0) {
+    return;
+  }
+  painter.save();
+  painter.setOpacity(opacity_ / 255.0);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setTransform(toPicture() * pictureToWidget);
+  painter.drawImage(QPointF(-1, -1), framed_);
+  painter.restore();
+}
+
+}  // namespace orvexa

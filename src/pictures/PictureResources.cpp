@@ -1,0 +1,9 @@
+#include "PictureNames.h"
+
+namespace orvexa::pictures {
+
+QString CompiledPicturePath(const QString& fileName) {
+  return QStringLiteral(":/pictures/") + fileName;
+}
+
+}  // namespace orvexa::pictures
