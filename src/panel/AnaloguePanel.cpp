@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "CaptionFit.h"
 #include "DialPictures.h"
 #include "DialRules.h"
 #include "PictureNames.h"
@@ -62,6 +63,7 @@ TForm2::TForm2(const SharedState& state, QWidget* mainWindow)
   connect(ImgView, &LayeredImageView::mouseDown, this, &TForm2::ImgViewMouseDown);
   connect(ImgView, &LayeredImageView::mouseMove, this, &TForm2::ImgViewMouseMove);
 
+  FitCaptionsToWidth(this);
   FormCreate();
 }
 

@@ -9,10 +9,10 @@ namespace {
 
 // Widths of the columns, summing to areaWidth (the last column takes what
 // integer division leaves over).
-QList<int> ColumnWidths(int areaWidth, int columns, const QList<int>& neededWidths) {
+QList<int> ColumnWidths(int areaWidth, int columns, int rows, const QList<int>& neededWidths) {
   QList<int> needed(columns, 0);
   for (qsizetype item = 0; item < neededWidths.size(); ++item) {
-    int& column = needed[item % columns];
+    int& column = needed[item / rows];
     column = std::max(column, neededWidths[item]);
   }
 
@@ -45,7 +45,7 @@ QList<QRect> RadioItemCells(const QRect& area, int columns, const QList<int>& ne
   // What integer division leaves over is split above and below the rows.
   const int top = area.top() + (area.height() % rows) / 2;
 
-  const QList<int> widths = ColumnWidths(area.width(), columns, neededWidths);
+  const QList<int> widths = ColumnWidths(area.width(), columns, rows, neededWidths);
   QList<int> lefts(columns, area.left());
   for (int column = 1; column < columns; ++column) {
     lefts[column] = lefts[column - 1] + widths[column - 1];
@@ -54,8 +54,10 @@ QList<QRect> RadioItemCells(const QRect& area, int columns, const QList<int>& ne
   QList<QRect> cells;
   cells.reserve(itemCount);
   for (int item = 0; item < itemCount; ++item) {
-    const int row = item / columns;
-    const int column = item % columns;
+    // The items fill the columns one after the other, top to bottom, as in
+    // the classic radio group.
+    const int row = item % rows;
+    const int column = item / rows;
     cells.append(QRect(lefts[column], top + row * rowHeight, widths[column], rowHeight));
   }
   return cells;

@@ -5,8 +5,8 @@
 
 namespace orvexa {
 
-// The cells of a radio group's items inside `area`: `columns` columns, filled
-// row by row in item order, all rows of equal height. `neededWidths` holds
+// The cells of a radio group's items inside `area`: `columns` columns, each
+// filled top to bottom before the next, all rows of equal height. `neededWidths` holds
 // each item's preferred width; its size is the number of items.
 //
 // The columns are of equal width, as a classic radio group draws them, as

@@ -83,14 +83,14 @@ TEST_F(RadioGroupTest, TheSameIndexAgainRaisesNothing) {
 }
 
 TEST_F(RadioGroupTest, ArrowKeysMoveTheSelectionAndRaiseClick) {
-  group_->SetItemIndex(1);
-  group_->ItemButton(1)->setFocus();
+  group_->SetItemIndex(0);
+  group_->ItemButton(0)->setFocus();
   QSignalSpy clicks(group_, &RadioGroup::Click);
 
-  QTest::keyClick(group_->ItemButton(1), Qt::Key_Right);
+  QTest::keyClick(group_->ItemButton(0), Qt::Key_Down);
 
   EXPECT_EQ(clicks.count(), 1);
-  EXPECT_EQ(group_->ItemIndex(), 2);
+  EXPECT_EQ(group_->ItemIndex(), 1);
 }
 
 TEST_F(RadioGroupTest, MinusOneOrAnIndexNamingNoItemClearsTheSelection) {
@@ -122,24 +122,27 @@ TEST_F(RadioGroupTest, AfterClearingTheItemsAreStillExclusive) {
   EXPECT_EQ(CheckedCount(), 1);
 }
 
-TEST_F(RadioGroupTest, ItemsStandInColumnsRowByRowBelowTheCaption) {
+// As in the classic radio group, the items fill the first column top to
+// bottom, then the next.
+TEST_F(RadioGroupTest, ItemsFillTheColumnsOneAfterTheOtherBelowTheCaption) {
   EXPECT_EQ(group_->title(), " Resolution ");
   EXPECT_EQ(group_->Items(), kResolutions);
   const int captionHeight = group_->fontMetrics().height();
+  constexpr int kRows = 2;
   for (int index = 0; index < 8; ++index) {
     SCOPED_TRACE(index);
     const QRect cell = group_->ItemButton(index)->geometry();
     EXPECT_TRUE(group_->rect().contains(cell));
     EXPECT_GE(cell.top(), captionHeight);
-    if (index % 4 != 0) {
-      const QRect left = group_->ItemButton(index - 1)->geometry();
-      EXPECT_EQ(cell.top(), left.top());
-      EXPECT_GE(cell.left(), left.right());
-    }
-    if (index >= 4) {
-      const QRect above = group_->ItemButton(index - 4)->geometry();
+    if (index % kRows != 0) {
+      const QRect above = group_->ItemButton(index - 1)->geometry();
       EXPECT_EQ(cell.left(), above.left());
       EXPECT_GE(cell.top(), above.bottom());
+    }
+    if (index >= kRows) {
+      const QRect left = group_->ItemButton(index - kRows)->geometry();
+      EXPECT_EQ(cell.top(), left.top());
+      EXPECT_GE(cell.left(), left.right());
     }
   }
 }

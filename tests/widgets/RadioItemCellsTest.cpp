@@ -5,12 +5,12 @@
 namespace orvexa {
 namespace {
 
-TEST(RadioItemCellsTest, ItemsFillRowsInOrderInEqualColumnsWhenTheyFit) {
+TEST(RadioItemCellsTest, ItemsFillColumnsInOrderInEqualColumnsWhenTheyFit) {
   const QList<QRect> cells = RadioItemCells(QRect(6, 14, 240, 32), 4, QList<int>(8, 40));
   ASSERT_EQ(cells.size(), 8);
   for (int item = 0; item < 8; ++item) {
     SCOPED_TRACE(item);
-    EXPECT_EQ(cells[item], QRect(6 + (item % 4) * 60, 14 + (item / 4) * 16, 60, 16));
+    EXPECT_EQ(cells[item], QRect(6 + (item / 2) * 60, 14 + (item % 2) * 16, 60, 16));
   }
 }
 

@@ -1,0 +1,53 @@
+#include "RunApplication.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "AnaloguePanel.h"
+#include "DesignFonts.h"
+#include "DesktopServicesQt.h"
+#include "InterfaceLink.h"
+#include "PictureNames.h"
+#include "ProcessPriority.h"
+#include "QtUserDialogs.h"
+#include "SystemServices.h"
+#include "USBtoOrvexa_Main.h"
+#include "USBtoOrvexa_Variables.h"
+
+#ifndef ORVEXA_MAKER_WEB_ADDRESS
+#define ORVEXA_MAKER_WEB_ADDRESS "https://www.orvexa.example/"
+#endif
+
+namespace orvexa {
+
+int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
+                   const ApplicationOptions& options) {
+  QApplication application(argc, argv);
+  // The application's name is its title; window captions stay exactly as
+  // designed, so no display name is appended to them.
+  QApplication::setApplicationName("Orvexa interface");
+  QApplication::setDesktopFileName("example.orvexa.OrvexaInterface");
+  QApplication::setWindowIcon(QIcon(pictures::CompiledPicturePath(pictures::kApplicationIcon)));
+  InstallFontSubstitutes();
+
+  SharedState state;
+  QtUserDialogs dialogs;
+  InterfaceLink link(state, driver, clock, dialogs, options.executablePath);
+  SystemProcessPriority priority;
+  SystemServices system(state, clock, priority);
+  SystemScreenSaver screenSaver;
+  DesktopUrlOpener urlOpener;
+
+  TForm1 Form1(
+      {state, link, system, dialogs, clock, screenSaver, urlOpener, ORVEXA_MAKER_WEB_ADDRESS});
+  dialogs.SetParentWindow(&Form1);
+  TForm2 Form2(state, &Form1);
+  Form1.SetPanel(&Form2);
+  Form1.show();
+  if (options.afterStart) {
+    options.afterStart(Form1);
+  }
+  return QApplication::exec();
+}
+
+}  // namespace orvexa

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace orvexa {
+
+class Clock;
+class FtDriver;
+class TForm1;
+
+struct ApplicationOptions {
+  // The settings file lies beside this path.
+  std::filesystem::path executablePath;
+  // Runs once both windows exist, before the message loop (the demo opens
+  // its bench here).
+  std::function<void(TForm1&)> afterStart;
+};
+
+// The program: the application, the main window (which connects to the
+// interface box), the hidden analogue panel, then the message loop until the
+// main window closes. Returns the loop's exit code.
+int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
+                   const ApplicationOptions& options);
+
+}  // namespace orvexa

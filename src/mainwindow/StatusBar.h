@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+
+class QLabel;
+
+namespace orvexa {
+
+// A status bar of panels of fixed widths, side by side from the left; a
+// panel that reaches past the bar's right edge is cut there.
+class StatusBar : public QFrame {
+  Q_OBJECT
+
+ public:
+  StatusBar(const QList<int>& panelWidths, QWidget* parent = nullptr);
+
+  void SetPanelText(int panel, const QString& text);
+  QString PanelText(int panel) const;
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  QLabel* PanelLabel(int panel) const { return panels_.value(panel); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QList<QLabel*> panels_;
+};
+
+}  // namespace orvexa

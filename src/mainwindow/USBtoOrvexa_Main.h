@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace orvexa {
+
+class Clock;
+class GlyphButton;
+class InterfaceLink;
+class LogoImage;
+class RadioGroup;
+class ScreenSaver;
+class SpeedButton;
+class StatusBar;
+class SystemServices;
+class TForm2;
+class UrlOpener;
+class UserDialogs;
+struct SharedState;
+
+// What the main window works with; all of it lives for the whole run.
+struct MainWindowServices {
+  SharedState& state;
+  InterfaceLink& link;
+  SystemServices& system;
+  UserDialogs& dialogs;
+  Clock& clock;
+  ScreenSaver& screenSaver;
+  UrlOpener& urlOpener;
+  std::string makerWebAddress;
+};
+
+// The main window "Orvexa interface". Its controls carry the names the
+// handlers use; each handler reads its controls, calls the link and the chip
+// map, and writes its controls. The handlers are split over one source file
+// per concern.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(MainWindowServices services, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The analogue panel is made after the main window.
+  void SetPanel(TForm2* panel);
+  TForm2* Panel() const { return Form2; }
+
+  // Start-up and shutdown.
+  void FormCreate();
+  void FormClose();
+  void WaitPollIdle();
+
+  // Poll cycle and chip power.
+  void Timer1Timer();
+  void ReloadConfiguration();
+  void BtnONClick();
+  void BtnOFFClick();
+  void CbBeriSkozClick();
+
+  // Live readout.
+  void RefreshReadout();
+  void Btn_AR_posClick();
+  void RbNumberClick();
+  void RbdegreesClick();
+
+  // Configuration view.
+  void ShowConfiguration();
+
+  // Configuration field editing.
+  void RgREG35Click();
+  void RgPdeeClick();
+  void RgPDTRClick();
+  void RgAGCDisClick();
+  void RgPDintClick();
+  void RgSignClick();
+  void RgMONAGCClick();
+  void RgBufSelClick();
+  void RgABRiDisClick();
+  void RgACCClick();
+  void RgUVWClick();
+  void RgSTHClick();
+  void RgSSIClick();
+  void RgDACClick();
+  void RgDACTClick();
+
+  // Chip address and zero position.
+  void BtnDolociNaslovClick();
+  void EdNaslovCipaExit();
+  void BtnPresetZeroClick();
+  void EdPosZExit();
+  void BtnZeroCurrentPosClick();
+
+  // EEPROM and configuration file.
+  void BtnProgClick();
+  void BtnReadClick();
+  void BtnSaveClick();
+  void BtnLoadClick();
+
+  // Window layout and display settings.
+  void SpeedButtonHideClick();
+  void SpeedButtonHideMouseEnter();
+  void cbDisplayClick();
+  void CbRelPosPnlClick();
+  void Image321Click();
+  void ButtonSaveDisplaySettingsClick();
+  void ButtonLoadDisplaySettingsClick();
+  void SaveDisplaySettings();
+  void LoadDisplaySettings();
+  // The analogue panel's deactivation.
+  void PanelDeactivated();
+
+  // The text of a status bar panel (0 to 2).
+  QString StatusPanelText(int panel) const;
+  // The outer size the window has with the design's frame around its client
+  // area; the display settings store and apply outer sizes.
+  int OuterHeight() const;
+  void SetOuterHeight(int height);
+  int OuterWidth() const;
+
+  // Frame, header and status controls.
+  SpeedButton* SpeedButtonHide = nullptr;
+  QWidget* Panel1 = nullptr;
+  LogoImage* Image321 = nullptr;
+  QWidget* Panel2 = nullptr;
+  QWidget* Panel5 = nullptr;
+  QWidget* Panel6 = nullptr;
+  QWidget* Panel7 = nullptr;
+  QWidget* Panel3 = nullptr;
+  QCheckBox* cbDisplay = nullptr;
+  QPushButton* ButtonSaveDisplaySettings = nullptr;
+  QPushButton* ButtonLoadDisplaySettings = nullptr;
+  QWidget* PanelHiddenDisplay = nullptr;
+  QLabel* LabelPOSdeg = nullptr;
+  QLabel* LabelPOSInc = nullptr;
+  StatusBar* StBar1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QCheckBox* CbRelPosPnl = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  // Readout and command controls.
+  QCheckBox* CbBeriSkoz = nullptr;
+  QPushButton* Btn_AR_pos = nullptr;
+  QGroupBox* GbRelativePosition = nullptr;
+  QLabel* LblPosRel = nullptr;
+  QRadioButton* RbNumber = nullptr;
+  QRadioButton* Rbdegrees = nullptr;
+  QGroupBox* GbAbsolutePosition = nullptr;
+  QLabel* LblPosAbs = nullptr;
+  QGroupBox* GbTachoInf = nullptr;
+  QLabel* LblTaho = nullptr;
+  QGroupBox* GbMagnetStatus = nullptr;
+  QLabel* LblMagnetSt = nullptr;
+  QGroupBox* GbAGCgain = nullptr;
+  QLabel* LblAGCgain = nullptr;
+  QPushButton* BtnON = nullptr;
+  QPushButton* BtnOFF = nullptr;
+  GlyphButton* BtnProg = nullptr;
+  GlyphButton* BtnRead = nullptr;
+  GlyphButton* BtnSave = nullptr;
+  GlyphButton* BtnLoad = nullptr;
+
+  // Settings controls.
+  QGroupBox* GbChipAddress = nullptr;
+  QLineEdit* EdNaslovCipa = nullptr;
+  QPushButton* BtnDolociNaslov = nullptr;
+  QGroupBox* GbZeroPreset = nullptr;
+  QLineEdit* EdPosZ = nullptr;
+  QPushButton* BtnPresetZero = nullptr;
+  QPushButton* BtnZeroCurrentPos = nullptr;
+  RadioGroup* RgACC = nullptr;
+  RadioGroup* RgREG35 = nullptr;
+  RadioGroup* RgPdee = nullptr;
+  RadioGroup* RgPDTR = nullptr;
+  RadioGroup* RgBufSel = nullptr;
+  RadioGroup* RgUVW = nullptr;
+  RadioGroup* RgSign = nullptr;
+  RadioGroup* RgDACT = nullptr;
+  RadioGroup* RgDAC = nullptr;
+  RadioGroup* RgSTH = nullptr;
+  RadioGroup* RgSSI = nullptr;
+  RadioGroup* RgAGCDis = nullptr;
+  RadioGroup* RgMONAGC = nullptr;
+  RadioGroup* RgPDint = nullptr;
+  RadioGroup* RgABRiDis = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Builds every control at its designed place (MainWindowControls.cpp).
+  void CreateControls();
+  void CreateHeaderControls();
+  void CreateReadoutControls();
+  void CreateSettingsControls();
+  // Connects the controls' events to their handlers (MainWindowWiring.cpp).
+  void WireHandlers();
+  void AssignHints();
+
+  MainWindowServices services_;
+  SharedState& state_;
+  InterfaceLink& link_;
+  UserDialogs& dialogs_;
+  TForm2* Form2 = nullptr;
+};
+
+}  // namespace orvexa

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "AnaloguePanel.h"
+#include "DesktopServices.h"
+#include "InterfaceLink.h"
+#include "ProcessPriority.h"
+#include "RecordingDialogs.h"
+#include "SimDriver.h"
+#include "SystemServices.h"
+#include "USBtoOrvexa_Main.h"
+#include "USBtoOrvexa_Variables.h"
+#include "VirtualClock.h"
+
+namespace orvexa::testing {
+
+class FakePriority final : public ProcessPriority {
+ public:
+  std::uint32_t GetPriorityClass() override { return kNormalPriorityClass; }
+  bool SetPriorityClass(std::uint32_t) override { return true; }
+};
+
+// Counts wake-ups instead of touching the desktop.
+class FakeScreenSaver final : public ScreenSaver {
+ public:
+  std::optional<bool> IsRunning() override {
+    ++questions;
+    return running;
+  }
+  std::intptr_t FindScreenSaverWindow() override { return window; }
+  void SendShiftKey(std::intptr_t target) override { keysSentTo.push_back(target); }
+
+  std::optional<bool> running = true;
+  std::intptr_t window = 42;
+  int questions = 0;
+  std::vector<std::intptr_t> keysSentTo;
+};
+
+class FakeUrlOpener final : public UrlOpener {
+ public:
+  void Open(const std::string& url) override { opened.push_back(url); }
+  std::vector<std::string> opened;
+};
+
+// The main window and the analogue panel on the virtual box and the virtual
+// clock, with recorded dialogs and the settings file in a fresh folder. The
+// poll timer is stopped: tests run ticks themselves.
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kMakerAddress = "https://www.orvexa.example/";
+
+  MainWindowFixture()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("orvexa-window-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  ~MainWindowFixture() override {
+    panel_.reset();
+    form_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // A box whose chip at `address` is described by `config` (registers 48 to
+  // 55, stored in its EEPROM too).
+  sim::VirtualBox& AddBox(const std::string& serial = "ORX001", std::uint8_t address = 0) {
+    sim::VirtualBox& box = driver_.AddBox(serial);
+    sim::VirtualChip& chip = box.AddChip(address);
+    chip.SetRegister(0, address);
+    chip.SetRegister(48, address);
+    return box;
+  }
+
+  void Start() {
+    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link_, system_, dialogs_, clock_,
+                                                        screenSaver_, urlOpener_, kMakerAddress});
+    form_->Timer1->stop();
+    panel_ = std::make_unique<TForm2>(state_, form_.get());
+    form_->SetPanel(panel_.get());
+  }
+
+  template <typename Widget = QWidget>
+  Widget* Control(const char* name) const {
+    auto* widget = form_->findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  std::filesystem::path folder_;
+  VirtualClock clock_{5000};
+  sim::SimDriver driver_{clock_};
+  RecordingDialogs dialogs_;
+  SharedState state_;
+  InterfaceLink link_{state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface"};
+  FakePriority priority_;
+  SystemServices system_{state_, clock_, priority_};
+  FakeScreenSaver screenSaver_;
+  FakeUrlOpener urlOpener_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TForm2> panel_;
+};
+
+}  // namespace orvexa::testing
