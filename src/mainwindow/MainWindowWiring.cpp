@@ -1,12 +1,21 @@
-// The controls' events and the handlers they run.
+// The controls' events and the handlers they run. Check boxes and radio
+// buttons run their handlers on every real change of their state, by a click
+// or by code.
 #include <QPushButton>
+#include <QRadioButton>
 
+#include "CheckedHandlers.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
 
 void TForm1::WireHandlers() {
+  connect(Btn_AR_pos, &QPushButton::clicked, this, [this] { Btn_AR_posClick(); });
+  OnBecameChecked(RbNumber, [this] { RbNumberClick(); });
+  OnBecameChecked(Rbdegrees, [this] { RbdegreesClick(); });
   connect(BtnZeroCurrentPos, &QPushButton::clicked, this, [this] { BtnZeroCurrentPosClick(); });
+  WireMonitoringHandlers();
+  WireEditingHandlers();
 }
 
 }  // namespace orvexa

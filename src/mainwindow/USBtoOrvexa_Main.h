@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
@@ -12,6 +16,12 @@ class QRadioButton;
 class QTimer;
 
 namespace orvexa {
+
+namespace chip {
+struct ControlEnable;
+struct FieldDef;
+struct Readout;
+}  // namespace chip
 
 class Clock;
 class GlyphButton;
@@ -201,9 +211,25 @@ class TForm1 : public QWidget {
   void CreateHeaderControls();
   void CreateReadoutControls();
   void CreateSettingsControls();
-  // Connects the controls' events to their handlers (MainWindowWiring.cpp).
+  // Connects the controls' events to their handlers: the window's own
+  // (MainWindowWiring.cpp), the poll cycle's and the layout's
+  // (WindowLayout.cpp), and the configuration editing's (FieldEditing.cpp).
   void WireHandlers();
+  void WireMonitoringHandlers();
+  void WireEditingHandlers();
   void AssignHints();
+
+  // The readout labels (Readout.cpp, ConfigurationView.cpp).
+  void ShowNoReadout();
+  void ShowPositionTexts(const chip::Readout& readout);
+  void ShowReadoutLabels(const chip::Readout& readout);
+  void WakeScreenSaverOnMove(std::int32_t positionCounts);
+  RadioGroup* FieldControl(const chip::FieldDef& def) const;
+  void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
+
+  // Poll cycle, power and window layout.
+
+  // Configuration editing.
 
   MainWindowServices services_;
   SharedState& state_;

@@ -1,0 +1,3 @@
+#include "USBtoOrvexa_Main.h"
+
+namespace orvexa {}  // namespace orvexa
