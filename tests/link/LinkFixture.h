@@ -57,9 +57,12 @@ class LinkFixture : public ::testing::Test {
 
   std::filesystem::path SettingsPath() const { return folder_ / "orvexa-interface.ini"; }
 
+  // The file's text with Windows line ends read as "\n".
   std::string SettingsText() const {
     std::ifstream in(SettingsPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::erase(text, '\r');
+    return text;
   }
 
   void WriteSettings(const std::string& text) const {

@@ -23,9 +23,12 @@ class SettingsFileTest : public ::testing::Test {
   }
   ~SettingsFileTest() override { fs::remove_all(folder_); }
 
+  // The file's text with Windows line ends read as "\n".
   std::string Text() const {
     std::ifstream in(file_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::erase(text, '\r');
+    return text;
   }
   void Write(const std::string& text) const { std::ofstream(file_, std::ios::binary) << text; }
 

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "AtomicFile.h"
 
@@ -51,9 +53,13 @@ TEST_F(AtomicFileTest, AFolderInTheWayIsAnErrorAndStaysAFolder) {
 }
 
 TEST_F(AtomicFileTest, AnUnwritableFolderLeavesTheOldFileAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder permissions are not POSIX modes here";
+#else
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root may write into any folder";
   }
+#endif
   const fs::path file = folder_ / "settings.ini";
   std::ofstream(file) << "old";
   fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::remove);
