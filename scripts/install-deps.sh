@@ -8,6 +8,8 @@ packages=(
   libgtest-dev
   libsimpleini-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libftdi1-dev libusb-1.0-0-dev
+  umockdev libumockdev-dev
   fonts-dejavu-core fonts-liberation
 )
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "FtStatus.h"
+#include "UsbDeviceNode.h"
+
+struct ftdi_context;
+struct ftdi_device_list;
+struct libusb_device;
+
+namespace orvexa {
+
+// The FTDI devices (vendor 0403 with its usual products) attached now, as one
+// libftdi1 context finds them; valid while the list lives.
+class LibFtdiDeviceList {
+ public:
+  explicit LibFtdiDeviceList(ftdi_context* context);
+  ~LibFtdiDeviceList();
+  LibFtdiDeviceList(const LibFtdiDeviceList&) = delete;
+  LibFtdiDeviceList& operator=(const LibFtdiDeviceList&) = delete;
+
+  FT_STATUS Status() const { return status_; }
+  const std::vector<libusb_device*>& Devices() const { return devices_; }
+
+ private:
+  ftdi_device_list* list_ = nullptr;
+  std::vector<libusb_device*> devices_;
+  FT_STATUS status_ = FT_OK;
+};
+
+// Ids, chip release, place on the bus and speed of a listed device; its
+// strings are not read.
+UsbFtdiDevice DescribeUsbDevice(libusb_device* device);
+
+// Reads the serial number and product strings of a device that `context` has
+// not opened (libftdi opens the device for this and closes it again).
+FT_STATUS ReadDeviceStrings(ftdi_context* context, libusb_device* device, UsbFtdiDevice& into);
+
+// Whether another program holds the device's interface through the kernel's
+// USB file system (as this backend does while a device is open).
+bool HeldByAnotherProgram(const UsbFtdiDevice& device);
+
+}  // namespace orvexa

@@ -1,0 +1,51 @@
+#include "ReceiveQueue.h"
+
+#include <chrono>
+
+namespace orvexa {
+
+ReceiveQueue::ReceiveQueue(std::size_t capacity) : ring_(capacity) {}
+
+void ReceiveQueue::Append(const std::uint8_t* data, std::size_t count) {
+  {
+    std::lock_guard lock(mutex_);
+    ring_.Append(data, count);
+  }
+  arrived_.notify_all();
+}
+
+void ReceiveQueue::Fail(FT_STATUS status) {
+  {
+    std::lock_guard lock(mutex_);
+    failure_ = status;
+  }
+  arrived_.notify_all();
+}
+
+FT_STATUS ReceiveQueue::Failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+std::size_t ReceiveQueue::Size() const {
+  std::lock_guard lock(mutex_);
+  return ring_.Size();
+}
+
+std::size_t ReceiveQueue::Take(std::uint8_t* buffer, std::size_t count, std::uint32_t timeoutMs) {
+  std::unique_lock lock(mutex_);
+  const auto enough = [this, count] { return ring_.Size() >= count || failure_ != FT_OK; };
+  if (timeoutMs == 0) {
+    arrived_.wait(lock, enough);
+  } else {
+    arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), enough);
+  }
+  return ring_.Take(buffer, count);
+}
+
+void ReceiveQueue::Clear() {
+  std::lock_guard lock(mutex_);
+  ring_.Clear();
+}
+
+}  // namespace orvexa

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "FtStatus.h"
+#include "ReceiveRing.h"
+
+namespace orvexa {
+
+// The receive side of an open device as the program sees it: one thread
+// (the device's reader) appends what arrived, the program's thread asks how
+// much waits and takes it. A read waits until enough bytes are there, the
+// read time-out passes or the device fails.
+class ReceiveQueue {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 65536;
+
+  explicit ReceiveQueue(std::size_t capacity = kDefaultCapacity);
+
+  // From the reader.
+  void Append(const std::uint8_t* data, std::size_t count);
+  // The device is gone or broken: every later call reports `status` and a
+  // waiting read returns at once.
+  void Fail(FT_STATUS status);
+
+  // From the program. FT_OK while the device works, else the failure.
+  FT_STATUS Failure() const;
+  std::size_t Size() const;
+  // Waits until `count` bytes wait, `timeoutMs` passed (0: no time limit) or
+  // the device failed; then moves up to `count` bytes into `buffer` and
+  // returns how many.
+  std::size_t Take(std::uint8_t* buffer, std::size_t count, std::uint32_t timeoutMs);
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  ReceiveRing ring_;
+  FT_STATUS failure_ = FT_OK;
+};
+
+}  // namespace orvexa
