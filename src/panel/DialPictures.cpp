@@ -1,13 +1,22 @@
 #include "DialPictures.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include "PictureNames.h"
 
 namespace orvexa {
 
 QImage LoadDialPicture(const QString& fileName) {
+  return LoadDialPicture(fileName, {QDir::currentPath(), QCoreApplication::applicationDirPath()});
+}
+
+QImage LoadDialPicture(const QString& fileName, const QStringList& folders) {
   QImage picture;
-  if (picture.load(fileName)) {
-    return picture;
+  for (const QString& folder : folders) {
+    if (!folder.isEmpty() && picture.load(QDir(folder).filePath(fileName))) {
+      return picture;
+    }
   }
   picture.load(pictures::CompiledPicturePath(fileName));
   return picture;
