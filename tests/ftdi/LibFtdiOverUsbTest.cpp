@@ -149,18 +149,18 @@ TEST_F(LibFtdiOverUsb, ConnectsAndRunsEveryCommandOfTheBox) {
   EXPECT_TRUE(link_.ReadOutputs(kChipAddress));
   EXPECT_TRUE(link_.SetInterfaceParameters(15, 0));
 
-  // Stale bytes are purged from the chip and from the receive queue before a
-  // power query.
+  link_.PowerOff();
+  EXPECT_FALSE(state_.ChipPowered);
+  EXPECT_FALSE(device_.WithBox([](sim::VirtualBox& box) { return box.SupplyOn(); }));
+
+  // Stale bytes waiting in the receive queue are purged before a power query,
+  // so its answer is the box's "off", not a stale non-zero byte.
   device_.WithBox([](sim::VirtualBox& box) { box.InjectStaleBytes({7, 7, 7}); });
   ASSERT_TRUE(
       Eventually([this] { return link_.PollRxQueue() == FT_OK && state_.RxQueueCount == 3; }));
   const int purgesBefore = device_.Settings().receivePurges;
-  EXPECT_TRUE(link_.QueryPower());
+  EXPECT_FALSE(link_.QueryPower());
   EXPECT_EQ(device_.Settings().receivePurges, purgesBefore + 1);
-
-  link_.PowerOff();
-  EXPECT_FALSE(state_.ChipPowered);
-  EXPECT_FALSE(device_.WithBox([](sim::VirtualBox& box) { return box.SupplyOn(); }));
 
   EXPECT_TRUE(dialogs_.Texts().empty());
   link_.CloseInterface();
