@@ -1,0 +1,77 @@
+#include "VirtualBench.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "BenchTarget.h"
+#include "BoxPanel.h"
+#include "BusPanel.h"
+#include "FaultsPanel.h"
+#include "MagnetPanel.h"
+#include "RegisterView.h"
+#include "WireLog.h"
+
+namespace orvexa::bench {
+
+VirtualBench::VirtualBench(sim::SimDriver& driver, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      target_(std::make_unique<BenchTarget>(driver)),
+      refreshTimer_(new QTimer(this)) {
+  setWindowTitle(QStringLiteral("Virtual bench"));
+  setObjectName("VirtualBench");
+  // The program ends with its main window; the bench never keeps it running.
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  auto* hardware = new QVBoxLayout;
+  auto* views = new QVBoxLayout;
+  const auto add = [this](QVBoxLayout* column, BenchPanel* panel) {
+    column->addWidget(panel);
+    panels_.append(panel);
+    connect(panel, &BenchPanel::SelectionChanged, this, &VirtualBench::Reload);
+  };
+  add(hardware, new BoxPanel(*target_));
+  add(hardware, new BusPanel(*target_));
+  add(hardware, new MagnetPanel(*target_));
+  add(hardware, new FaultsPanel(*target_));
+  hardware->addStretch();
+  add(views, new RegisterView(*target_));
+  add(views, new WireLog(*target_));
+  views->addStretch();
+
+  auto* columns = new QHBoxLayout(this);
+  columns->addLayout(hardware, 1);
+  columns->addLayout(views);
+  setFixedSize(sizeHint());
+
+  refreshTimer_->setInterval(kRefreshIntervalMs);
+  connect(refreshTimer_, &QTimer::timeout, this, &VirtualBench::Refresh);
+  Reload();
+}
+
+VirtualBench::~VirtualBench() = default;
+
+void VirtualBench::Reload() {
+  for (BenchPanel* panel : panels_) {
+    panel->Reload();
+  }
+}
+
+void VirtualBench::Refresh() {
+  for (BenchPanel* panel : panels_) {
+    panel->Refresh();
+  }
+}
+
+void VirtualBench::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+  refreshTimer_->start();
+}
+
+void VirtualBench::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  refreshTimer_->stop();
+}
+
+}  // namespace orvexa::bench
