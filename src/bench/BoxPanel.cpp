@@ -31,7 +31,7 @@ BoxPanel::BoxPanel(BenchTarget& target, QWidget* parent)
   palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
   details_->setPalette(palette);
 
-  auto* serialLabel = new QLabel(tr("&Serial"));
+  auto* serialLabel = new QLabel(tr("S&erial"));
   serialLabel->setBuddy(boxChoice_);
   auto* grid = new QGridLayout(this);
   grid->addWidget(serialLabel, 0, 0);

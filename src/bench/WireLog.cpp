@@ -15,8 +15,8 @@ namespace orvexa::bench {
 WireLog::WireLog(BenchTarget& target, QWidget* parent)
     : BenchPanel(tr("Last commands on the wire"), target, parent),
       text_(new QPlainTextEdit),
-      hidePollingBox_(new QCheckBox(tr("Hide polling (V, X, Z 04)"))),
-      pauseBox_(new QCheckBox(tr("Hold"))) {
+      hidePollingBox_(new QCheckBox(tr("&Hide polling (V, X, Z 04)"))),
+      pauseBox_(new QCheckBox(tr("H&old"))) {
   setObjectName("wireLog");
   text_->setObjectName("wireText");
   text_->setReadOnly(true);

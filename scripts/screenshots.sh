@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the demo program on a virtual X server:
+# the main window, its folded compact readout, the analogue panel in Position
+# and in Tacho mode, and the Virtual bench. Builds the demo when needed and
+# writes docs/screenshots/*.png.
+#
+#   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+build_dir=${1:-build}
+out="$repo/docs/screenshots"
+
+# What this script needs beyond the build: a virtual X server, a way to click
+# and type into it, and a way to take pictures of its windows.
+scripts/install-deps.sh
+missing=()
+command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v xdotool >/dev/null || missing+=(xdotool)
+command -v import >/dev/null || missing+=(imagemagick)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  as_root=()
+  [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+  "${as_root[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends \
+    "${missing[@]}"
+fi
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build_dir" --parallel "$(nproc)" --target orvexa-interface-demo orvexa_picture_files
+
+# The demo keeps its settings beside its executable: a copy in a fresh folder
+# starts from no settings, so every run shows the same first-start windows.
+work=$(mktemp -d)
+cp "$build_dir/bin/orvexa-interface-demo" "$build_dir"/bin/*.bmp "$build_dir"/bin/*.jpg "$work/"
+
+display=90
+while [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+export DISPLAY=":$display"
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$DISPLAY" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+
+(cd "$work" && exec ./orvexa-interface-demo) >"$work/demo.log" 2>&1 &
+demo_pid=$!
+
+# The id of the shown window with exactly this caption.
+window() {
+  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+}
+
+# Lets the 50 ms poll cycle and the bench's refresh catch up.
+settle() {
+  sleep "${1:-0.6}"
+}
+
+click() {  # window x y (in the window's client area)
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Types a value into the bench field whose label has this Alt key.
+bench_field() {  # key value
+  xdotool windowfocus --sync "$bench"
+  xdotool key --clearmodifiers "alt+$1" ctrl+a
+  xdotool type --delay 15 "$2"
+  xdotool key Return
+}
+
+shoot() {  # window name
+  # No date chunks, so a picture that did not change stays the same file.
+  import -window "$1" -strip -define png:exclude-chunks=date,time "$out/$2.png"
+  echo "docs/screenshots/$2.png"
+}
+
+mkdir -p "$out"
+main=$(window "Orvexa interface")
+bench=$(window "Virtual bench")
+settle 2.5  # connected, the chip found and its configuration shown
+
+# A magnet standing still at a round angle, so the pictures agree.
+bench_field s 0
+bench_field a 123.4
+settle
+shoot "$main" main-window
+
+# The button at the top left folds the settings away.
+click "$main" 18 18
+settle
+shoot "$main" compact-readout
+click "$main" 18 18
+settle
+
+# "Show Display" opens the analogue panel; it goes below the main window.
+click "$main" 16 54
+panel=$(window "Analogue panel")
+xdotool windowmove --sync "$panel" 0 500
+settle 1
+shoot "$panel" analogue-position
+
+# Tacho mode (the panel's second radio button, bottom left) with the magnet
+# spinning at a good part of the 1024 Hz range.
+panel_height=$(xdotool getwindowgeometry --shell "$panel" | sed -n 's/^HEIGHT=//p')
+bench_field s 600
+click "$panel" 80 $((panel_height - 10))
+settle 1
+shoot "$panel" analogue-tacho
+
+# The bench after a field change: resolution 1024 in the main window writes
+# register 51, which shows in the register view and on the wire; polling is
+# hidden so that the connection's and the change's commands stand out.
+bench_field s 0.25
+click "$main" 247 176
+xdotool windowfocus --sync "$bench"
+xdotool key --clearmodifiers alt+h
+# Back to the main window, so no focus frame is left on the bench.
+xdotool windowfocus --sync "$main"
+settle
+shoot "$bench" virtual-bench
