@@ -60,6 +60,14 @@ class InterfaceLink {
   SharedState& State() { return state_; }
   Clock& GetClock() { return clock_; }
   UserDialogs& Dialogs() { return dialogs_; }
+  // The settings file: beside the executable, named after it with the
+  // extension ".ini".
+  std::filesystem::path SettingsPath() const;
+  // The same link on the same box and state, its messages shown through
+  // `dialogs` instead.
+  InterfaceLink ReportingTo(UserDialogs& dialogs) const {
+    return InterfaceLink(state_, driver_, clock_, dialogs, executablePath_);
+  }
 
   static constexpr const char* kPortOptionsSection = "Port Options";
   static constexpr const char* kLastOpenedKey = "Last Opened";

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::uint8_t kLatencyTimerMs = 16;
 
-std::filesystem::path SettingsPathBeside(const std::filesystem::path& executable) {
-  std::filesystem::path settings = executable;
-  settings.replace_extension(".ini");
-  return settings;
-}
-
 bool IsInterfaceBox(const FT_Device_Info_Node& node) {
   return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
 }
@@ -31,6 +25,12 @@ InterfaceLink::InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock,
       clock_(clock),
       dialogs_(dialogs),
       executablePath_(std::move(executablePath)) {}
+
+std::filesystem::path InterfaceLink::SettingsPath() const {
+  std::filesystem::path settings = executablePath_;
+  settings.replace_extension(".ini");
+  return settings;
+}
 
 FT_STATUS InterfaceLink::RefreshDeviceCount() {
   const FT_STATUS status = driver_.CreateDeviceInfoList(&state_.DeviceCount);
@@ -81,7 +81,7 @@ void InterfaceLink::ListDevices(bool show) {
 
 bool InterfaceLink::ConnectInterface() {
   state_.FTHandle = 0;
-  const std::filesystem::path settingsPath = SettingsPathBeside(executablePath_);
+  const std::filesystem::path settingsPath = SettingsPath();
   state_.SettingsFile = settingsPath.string();
   const IniSettingsFile settings(settingsPath);
   state_.LastOpenedSerial = settings.ReadString(kPortOptionsSection, kLastOpenedKey, "");

@@ -1,3 +1,155 @@
+// The display settings: the places and sizes of both windows and the panel's
+// mode, kept per interface box in a section of the settings file named by
+// the box's serial number.
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <charconv>
+#include <optional>
+
+#include "AnaloguePanel.h"
+#include "IniSettingsFile.h"
+#include "InterfaceLink.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {}  // namespace orvexa
+namespace orvexa {
+
+namespace {
+
+constexpr const char* kSettingsTop = "SettingsTop";
+constexpr const char* kSettingsLeft = "SettingsLeft";
+constexpr const char* kDisplayTop = "DisplayTop";
+constexpr const char* kDisplayLeft = "DisplayLeft";
+constexpr const char* kSettingsHeight = "SettingsHeight";
+constexpr const char* kSettingsWidth = "SettingsWidth";
+constexpr const char* kDisplayHeight = "DisplayHeight";
+constexpr const char* kDisplayWidth = "DisplayWidth";
+constexpr const char* kDisplay = "Display";
+constexpr const char* kPositionMode = "position";
+constexpr const char* kTachoMode = "tacho";
+
+// The whole text as a decimal integer, or nothing.
+std::optional<int> ParseInteger(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The desktop all screens make up together; a stored place or size that
+// lies outside it, for example from a screen that is gone, is not applied.
+std::optional<QRect> Desktop() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return std::nullopt;
+  }
+  return screen->virtualGeometry();
+}
+
+bool ShowableTop(int top) {
+  const auto desktop = Desktop();
+  return !desktop || (top >= desktop->top() && top <= desktop->bottom());
+}
+
+bool ShowableLeft(int left) {
+  const auto desktop = Desktop();
+  return !desktop || (left >= desktop->left() && left <= desktop->right());
+}
+
+bool ShowableHeight(int height) {
+  const auto desktop = Desktop();
+  return height > 0 && (!desktop || height <= desktop->height());
+}
+
+bool ShowableWidth(int width) {
+  const auto desktop = Desktop();
+  return width > 0 && (!desktop || width <= desktop->width());
+}
+
+}  // namespace
+
+std::filesystem::path TForm1::DisplaySettingsPath() const {
+  // Set by every connection attempt, the first one at start-up.
+  if (!state_.SettingsFile.empty()) {
+    return std::filesystem::path(state_.SettingsFile);
+  }
+  return link_.SettingsPath();
+}
+
+void TForm1::SaveDisplaySettings() {
+  if (Form2 == nullptr) {
+    return;
+  }
+  // Both windows' outer sizes carry the frame the main window's design has.
+  const QSize frame(OuterWidth() - width(), OuterHeight() - height());
+  const auto number = [](int value) { return std::to_string(value); };
+  const IniSettingsFile settings(DisplaySettingsPath());
+  // All nine keys in one replacement of the file: a failed write leaves the
+  // file as it was.
+  const std::string error = settings.WriteStrings(
+      state_.LastOpenedSerial,
+      {{kSettingsTop, number(y())},
+       {kSettingsLeft, number(x())},
+       {kDisplayTop, number(Form2->y())},
+       {kDisplayLeft, number(Form2->x())},
+       {kSettingsHeight, number(OuterHeight())},
+       {kSettingsWidth, number(OuterWidth())},
+       {kDisplayHeight, number(Form2->height() + frame.height())},
+       {kDisplayWidth, number(Form2->width() + frame.width())},
+       {kDisplay, Form2->RadioButton1->isChecked() ? kPositionMode : kTachoMode}});
+  if (!error.empty()) {
+    dialogs_.ShowWarning("Error", "Unable to write to " + settings.Path().string());
+  }
+}
+
+void TForm1::LoadDisplaySettings() {
+  if (Form2 == nullptr) {
+    return;
+  }
+  const IniSettingsFile settings(DisplaySettingsPath());
+  const std::string& section = state_.LastOpenedSerial;
+  // A missing key, a value that is not an integer or one that no screen can
+  // show keeps the current value; each value applies at once.
+  const auto apply = [&](const char* key, bool (*showable)(int), auto&& set) {
+    const std::optional<int> value = ParseInteger(settings.ReadString(section, key, ""));
+    if (value && showable(*value)) {
+      set(*value);
+    }
+  };
+  const QSize frame(OuterWidth() - width(), OuterHeight() - height());
+  apply(kSettingsTop, ShowableTop, [this](int top) { move(x(), top); });
+  apply(kSettingsLeft, ShowableLeft, [this](int left) { move(left, y()); });
+  apply(kDisplayTop, ShowableTop, [this](int top) { Form2->move(Form2->x(), top); });
+  apply(kDisplayLeft, ShowableLeft, [this](int left) { Form2->move(left, Form2->y()); });
+  // The main window's size bounds apply: its width stays, its height is
+  // held between its limits.
+  apply(kSettingsHeight, ShowableHeight, [this](int height) { SetOuterHeight(height); });
+  apply(kSettingsWidth, ShowableWidth,
+        [this, frame](int width) { resize(width - frame.width(), height()); });
+  apply(kDisplayHeight, ShowableHeight,
+        [this, frame](int height) { Form2->resize(Form2->width(), height - frame.height()); });
+  apply(kDisplayWidth, ShowableWidth,
+        [this, frame](int width) { Form2->resize(width - frame.width(), Form2->height()); });
+
+  // Checking a button that is already checked changes nothing; the other
+  // switches the panel's mode and redraws its dial.
+  if (settings.ReadString(section, kDisplay, kPositionMode) == kPositionMode) {
+    Form2->RadioButton1->setChecked(true);
+  } else {
+    Form2->RadioButton2->setChecked(true);
+  }
+}
+
+void TForm1::ButtonSaveDisplaySettingsClick() {
+  SaveDisplaySettings();
+}
+
+void TForm1::ButtonLoadDisplaySettingsClick() {
+  LoadDisplaySettings();
+}
+
+}  // namespace orvexa

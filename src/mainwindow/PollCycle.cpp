@@ -1,3 +1,200 @@
+// The 50 ms poll cycle: it keeps the link to the interface box open, shows
+// whether the box is connected and the chip powered, enables the controls to
+// match, finds the one chip on the bus and loads its configuration, and keeps
+// the readout running. Also the chip power buttons, the continuous refresh
+// box, and the reload of the whole configuration.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <optional>
+
+#include "AnaloguePanel.h"
+#include "Clock.h"
+#include "GlyphButton.h"
+#include "InterfaceLink.h"
+#include "PowerDownSuspension.h"
+#include "RadioGroup.h"
+#include "StatusBar.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {}  // namespace orvexa
+namespace orvexa {
+
+namespace {
+
+constexpr std::uint32_t kDeviceListPeriodMs = 1000;
+// The bus scan runs only on a tick in the first timer interval of each
+// period of the tick count, so at most about once a second.
+constexpr std::uint32_t kScanPeriodMs = 1000;
+
+constexpr const char* kErrorCaption = "Error";
+constexpr const char* kMoreThanOneChipText = "It is not allowed to connected more than one Orvexa!";
+constexpr const char* kReadingFailedText = "The reading was unsuccessful.";
+
+void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
+  for (QWidget* control : controls) {
+    control->setEnabled(enabled);
+  }
+}
+
+}  // namespace
+
+void TForm1::Timer1Timer() {
+  // The timer keeps firing while a message box of a tick is open; such a
+  // tick returns at once, so ticks never nest and boxes never pile up.
+  if (state_.PollBusy) {
+    return;
+  }
+  state_.PollBusy = true;
+  Clock& clock = services_.clock;
+
+  if (clock.TickCount() - state_.LastDeviceListTick > kDeviceListPeriodMs) {
+    // Closing the panel with its own close box unticks "Show Display" here.
+    cbDisplay->setChecked(Form2 != nullptr && Form2->isVisible());
+    link_.ListDevices(false);
+    state_.LastDeviceListTick = clock.TickCount();
+  }
+  if (state_.FTHandle == 0) {
+    reconnection_.Attempt(link_);
+  }
+  if (state_.FTHandle == 0) {
+    state_.ChipPowered = false;
+  }
+
+  PollState found = PollState::NoInterface;
+  if (link_.LinkAlive()) {
+    found = state_.ChipPowered ? PollState::ChipPowered : PollState::ChipNotPowered;
+  }
+  ShowPollState(found);
+
+  bool ok = found == PollState::ChipPowered;
+  const auto scanWindow = static_cast<std::uint32_t>(Timer1->interval());
+  if (ok && clock.TickCount() % kScanPeriodMs < scanWindow) {
+    ok = ScanForTheChip();
+  }
+  if (state_.FoundAddresses.size() != 1) {
+    ok = false;
+  }
+  EnableSettingsControls(ok);
+
+  // Runs whether or not a chip was found; the read goes to ChipAddress.
+  if (state_.ChipPowered && CbBeriSkoz->isChecked()) {
+    RefreshReadout();
+  }
+  state_.PollBusy = false;
+}
+
+void TForm1::ShowPollState(PollState found) {
+  switch (found) {
+    case PollState::NoInterface:
+      StBar1->SetPanelText(0, "Interface not connected");
+      StBar1->SetPanelText(1, "");
+      SetEnabled({BtnON, BtnOFF}, false);
+      // Unticking runs CbBeriSkozClick, which enables "Refresh "; the state
+      // below is the one the tick ends with.
+      CbBeriSkoz->setChecked(false);
+      SetEnabled({CbBeriSkoz, Btn_AR_pos, RbNumber, Rbdegrees, BtnProg, BtnRead}, false);
+      ShowNoReadout();
+      // Nothing is known of the bus behind a box that is gone: the chip
+      // found after the reconnection loads its configuration again.
+      state_.FoundAddresses.clear();
+      break;
+    case PollState::ChipNotPowered:
+      StBar1->SetPanelText(0, "Interface connected");
+      StBar1->SetPanelText(1, "Chip is not powered");
+      BtnON->setEnabled(true);
+      SetEnabled({BtnOFF, Btn_AR_pos, CbBeriSkoz, GbRelativePosition, RbNumber, Rbdegrees, BtnProg,
+                  BtnRead},
+                 false);
+      break;
+    case PollState::ChipPowered:
+      StBar1->SetPanelText(0, "Interface connected");
+      StBar1->SetPanelText(1, "Chip is powered");
+      BtnON->setEnabled(false);
+      Btn_AR_pos->setEnabled(!CbBeriSkoz->isChecked());
+      SetEnabled({BtnOFF, GbRelativePosition, RbNumber, Rbdegrees}, true);
+      break;
+  }
+}
+
+bool TForm1::ScanForTheChip() {
+  std::optional<std::uint8_t> previous;
+  if (state_.FoundAddresses.size() == 1) {
+    previous = state_.FoundAddresses.front();
+  }
+  if (!link_.ScanBus()) {
+    return false;
+  }
+  if (state_.FoundAddresses.size() > 1) {
+    ShowMoreThanOneChipWarning();
+    return false;
+  }
+  state_.ChipAddress = state_.FoundAddresses.front();
+  // The configuration is loaded when a chip is first found, and again when
+  // the one chip answers at another address.
+  if (previous != state_.ChipAddress) {
+    ReloadConfiguration();
+  }
+  return true;
+}
+
+void TForm1::EnableSettingsControls(bool enabled) {
+  SetEnabled({RgACC, RgDACT, RgBufSel, RgSign, RgSSI, RgREG35, RgPdee, RgAGCDis, RgMONAGC, RgPDint,
+              RgABRiDis, GbChipAddress, EdNaslovCipa, BtnDolociNaslov, EdPosZ, BtnPresetZero,
+              BtnProg, BtnRead, CbBeriSkoz},
+             enabled);
+  // These follow the configuration while a chip is served (the configuration
+  // view and the field handlers enable them).
+  if (!enabled) {
+    SetEnabled({RgDAC, RgSTH, RgUVW, RgPDTR}, false);
+  }
+}
+
+void TForm1::ShowMoreThanOneChipWarning() {
+  dialogs_.ShowWarning(kErrorCaption, kMoreThanOneChipText);
+}
+
+void TForm1::ReloadConfiguration() {
+  // A chip in autonomous power-down would not answer the whole read.
+  chip::PowerDownSuspension suspension(link_, chip::PowerDownSuspension::Style::ReadFirstWriteOnce);
+  suspension.Suspend();
+  if (link_.ReadAllRegisters(state_.ChipAddress)) {
+    suspension.Resume();
+    ShowConfiguration();
+  } else {
+    // Power-down stays cleared in the chip; the view keeps what it showed.
+    dialogs_.ShowWarning(kErrorCaption, kReadingFailedText);
+  }
+}
+
+void TForm1::BtnONClick() {
+  BtnON->setEnabled(false);
+  WaitPollIdle();
+  link_.PowerOn();
+  if (link_.QueryPower() && link_.ScanBus()) {
+    if (state_.FoundAddresses.size() == 1) {
+      state_.ChipAddress = state_.FoundAddresses.front();
+      ReloadConfiguration();
+    } else {
+      ShowMoreThanOneChipWarning();
+    }
+  }
+  // The next tick gives the button the state that goes with the power.
+  BtnON->setEnabled(true);
+}
+
+void TForm1::BtnOFFClick() {
+  link_.PowerOff();
+  // The same chip keeps its address, so "Power ON" reloads the view, not
+  // the next tick.
+  ShowNoReadout();
+}
+
+void TForm1::CbBeriSkozClick() {
+  Btn_AR_pos->setEnabled(!CbBeriSkoz->isChecked());
+}
+
+}  // namespace orvexa

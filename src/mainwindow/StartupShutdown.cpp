@@ -58,6 +58,7 @@ TForm1::~TForm1() = default;
 void TForm1::SetPanel(TForm2* panel) {
   Form2 = panel;
   connect(Form2, &TForm2::zeroSpotClicked, this, [this] { BtnZeroCurrentPosClick(); });
+  connect(Form2, &TForm2::deactivated, this, [this] { PanelDeactivated(); });
 }
 
 void TForm1::FormCreate() {

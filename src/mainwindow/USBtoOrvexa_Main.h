@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ReconnectionAttempts.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -228,6 +231,24 @@ class TForm1 : public QWidget {
   void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
 
   // Poll cycle, power and window layout.
+  // What a poll tick finds (PollCycle.cpp).
+  enum class PollState { NoInterface, ChipNotPowered, ChipPowered };
+  void ShowPollState(PollState found);
+  // The bus scan of a tick: false when it does not leave exactly one chip.
+  bool ScanForTheChip();
+  void EnableSettingsControls(bool enabled);
+  void ShowMoreThanOneChipWarning();
+  // The settings area shown or folded away (WindowLayout.cpp).
+  void ShowSettingsArea();
+  void FoldSettingsArea();
+  // Sets the show/hide button down and shows the settings area, unless it is
+  // shown already.
+  void UnfoldSettingsArea();
+  void SetDisplaySettingsButtonsVisible(bool visible);
+  // The settings file that holds the display settings (DisplaySettings.cpp).
+  std::filesystem::path DisplaySettingsPath() const;
+  // The poll cycle's attempts to open a box while none is open.
+  ReconnectionAttempts reconnection_;
 
   // Configuration editing.
 
