@@ -85,6 +85,10 @@ FT_STATUS D2xxDriver::GetDeviceInfoList(FT_Device_Info_Node* list, std::uint32_t
   // The count goes in as the room there is, for a library that reads it so.
   auto filled = static_cast<d2xx::Dword>(vendorList.size());
   const FT_STATUS status = calls_.getDeviceInfoList(vendorList.data(), &filled);
+  if (status != FT_OK) {
+    *numDevices = 0;
+    return status;
+  }
   filled = std::min<d2xx::Dword>(filled, static_cast<d2xx::Dword>(vendorList.size()));
   const std::uint32_t handedOn = std::min(filled, *numDevices);
   for (std::uint32_t i = 0; i < handedOn; ++i) {
