@@ -15,8 +15,8 @@ namespace orvexa::bench {
 BoxPanel::BoxPanel(BenchTarget& target, QWidget* parent)
     : BenchPanel(tr("Interface box"), target, parent),
       boxChoice_(new QComboBox),
-      addBoxButton_(new QPushButton(tr("Add box"))),
-      pluggedBox_(new QCheckBox(tr("Plugged in"))),
+      addBoxButton_(new QPushButton(tr("Add &box"))),
+      pluggedBox_(new QCheckBox(tr("&Plugged in"))),
       details_(new QLabel) {
   setObjectName("boxPanel");
   boxChoice_->setObjectName("boxChoice");

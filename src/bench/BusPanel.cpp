@@ -32,9 +32,9 @@ BusPanel::BusPanel(BenchTarget& target, QWidget* parent)
     : BenchPanel(tr("Bus"), target, parent),
       chipList_(new QListWidget),
       addressBox_(new QSpinBox),
-      addButton_(new QPushButton(tr("Add chip"))),
-      removeButton_(new QPushButton(tr("Remove chip"))),
-      supplyBox_(new QCheckBox(tr("Chip supply on (as the box switches it)"))) {
+      addButton_(new QPushButton(tr("Add &chip"))),
+      removeButton_(new QPushButton(tr("Re&move chip"))),
+      supplyBox_(new QCheckBox(tr("Chip s&upply on (as the box switches it)"))) {
   setObjectName("busPanel");
   chipList_->setObjectName("busChips");
   chipList_->setToolTip(tr("The chip the bench shows and acts on"));

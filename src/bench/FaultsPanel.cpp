@@ -50,9 +50,9 @@ void ShowIndex(QComboBox* box, int index) {
 
 FaultsPanel::FaultsPanel(BenchTarget& target, QWidget* parent)
     : BenchPanel(tr("Faults"), target, parent),
-      refuseWritesBox_(new QCheckBox(tr("Refuse register writes"))),
+      refuseWritesBox_(new QCheckBox(tr("Refuse register &writes"))),
       refuseEepromBox_(new QCheckBox(tr("Refuse EEPROM writes"))),
-      stuckBox_(new QCheckBox(tr("Stick EEPROM word"))),
+      stuckBox_(new QCheckBox(tr("Stic&k EEPROM word"))),
       stuckRegisterBox_(new QSpinBox),
       stuckBitBox_(new QSpinBox),
       stuckValueBox_(new QComboBox),

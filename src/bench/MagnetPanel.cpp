@@ -57,7 +57,7 @@ MagnetPanel::MagnetPanel(BenchTarget& target, QWidget* parent)
       angleBox_(new QDoubleSpinBox),
       speedBox_(new QDoubleSpinBox),
       directionBox_(new QComboBox),
-      stopButton_(new QPushButton(tr("Stop"))),
+      stopButton_(new QPushButton(tr("S&top"))),
       distanceButtons_(new QButtonGroup(this)),
       gainSlider_(new QSlider(Qt::Horizontal)),
       gainValue_(new QLabel) {
@@ -93,7 +93,7 @@ MagnetPanel::MagnetPanel(BenchTarget& target, QWidget* parent)
   stopButton_->setObjectName("magnetStop");
 
   auto* distanceRow = new QHBoxLayout;
-  const QStringList distances = {tr("In range"), tr("Too close"), tr("Too far")};
+  const QStringList distances = {tr("&In range"), tr("Too c&lose"), tr("Too &far")};
   for (int index = 0; index < distances.size(); ++index) {
     auto* button = new QRadioButton(distances[index]);
     button->setObjectName(QStringLiteral("magnetDistance%1").arg(index));

@@ -1,8 +1,11 @@
 #include "VirtualBench.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "BenchTarget.h"
 #include "BoxPanel.h"
@@ -58,8 +61,38 @@ void VirtualBench::Reload() {
 }
 
 void VirtualBench::Refresh() {
+  LeaveClosedModal();
   for (BenchPanel* panel : panels_) {
     panel->Refresh();
+  }
+}
+
+bool VirtualBench::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked) {
+    StayUsableBeside(QGuiApplication::modalWindow());
+  }
+  return QWidget::event(event);
+}
+
+void VirtualBench::StayUsableBeside(QWindow* modal) {
+  // The bench stands for the desk with the hardware on it, which a message
+  // box of the program cannot hold: a user pulls a chip or the cable while a
+  // warning is open (and the poll cycle warns again every second while two
+  // chips answer). Qt blocks every window but the modal box's own family, so
+  // the bench joins that family for as long as the box is up.
+  QWindow* bench = windowHandle();
+  if (modal == nullptr || bench == nullptr || modal == bench) {
+    return;
+  }
+  bench->setTransientParent(modal);
+}
+
+void VirtualBench::LeaveClosedModal() {
+  // Qt tells the blocked windows when a modal box goes, not its family.
+  QWindow* bench = windowHandle();
+  if (bench != nullptr && bench->transientParent() != nullptr &&
+      !bench->transientParent()->isVisible()) {
+    bench->setTransientParent(nullptr);
   }
 }
 

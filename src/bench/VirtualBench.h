@@ -6,6 +6,7 @@
 #include <memory>
 
 class QTimer;
+class QWindow;
 
 namespace orvexa::sim {
 class SimDriver;
@@ -37,12 +38,16 @@ class VirtualBench final : public QWidget {
   BenchTarget& Target() { return *target_; }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
   // Shows the selection afresh in every panel.
   void Reload();
+  // Keeps the bench usable while the program shows a modal box.
+  void StayUsableBeside(QWindow* modal);
+  void LeaveClosedModal();
 
   std::unique_ptr<BenchTarget> target_;
   QList<BenchPanel*> panels_;

@@ -1,10 +1,12 @@
 // Boxes and chips come and go, and the bench follows the one it shows.
 #include <QCheckBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QWindow>
 
 #include "BenchFixture.h"
 
@@ -157,6 +159,25 @@ TEST_F(BenchBusAndBoxTest, AStuckBitShowsWithTheChipItWasSetOn) {
 
   Control<QListWidget>("busChips")->setCurrentRow(0);
   EXPECT_TRUE(Control<QCheckBox>("faultStuckBit")->isChecked());
+}
+
+// The bench stands for the hardware on the desk, which a message box of the
+// program cannot hold: a chip can be pulled while a warning is open.
+TEST_F(BenchBusAndBoxTest, TheBenchStaysUsableWhileTheProgramShowsAModalBox) {
+  AddChipAt(7);
+  QDialog warning;
+  warning.setWindowModality(Qt::ApplicationModal);
+  warning.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning));
+
+  Click("busRemoveChip");
+  Click("boxPlugged");
+
+  EXPECT_EQ(box_.Chips().size(), 1u);
+  EXPECT_FALSE(box_.Plugged());
+  warning.hide();
+  bench_.Refresh();
+  EXPECT_EQ(bench_.windowHandle()->transientParent(), nullptr);
 }
 
 }  // namespace

@@ -41,10 +41,13 @@ class BenchFixture : public ::testing::Test {
     return widget;
   }
 
-  // A click on the button's left end, where a check box has its indicator.
+  // A click on the button's left end, where a check box has its indicator,
+  // delivered to the window as the window system delivers it, so that what
+  // would stop a user's click (a modal box) stops this one too.
   void Click(const char* name) {
     auto* button = Control<QAbstractButton>(name);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    const QPoint at = button->mapTo(&bench_, QPoint(8, button->height() / 2));
+    QTest::mouseClick(bench_.windowHandle(), Qt::LeftButton, {}, at);
   }
 
   // Picks an item with the keyboard, as a user does without opening the list.
