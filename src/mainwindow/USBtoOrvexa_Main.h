@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ReconnectionAttempts.h"
@@ -251,6 +252,23 @@ class TForm1 : public QWidget {
   ReconnectionAttempts reconnection_;
 
   // Configuration editing.
+  // The one routine behind the fifteen radio-group handlers (FieldEditing.cpp).
+  void EditConfigField(const chip::FieldDef& def);
+  // Leaving an edit field for another control of the window runs the field's
+  // set operation, also when its text was not changed (FieldEditing.cpp).
+  void RunFieldExit(QWidget* left, QWidget* entered);
+  // Carries the connection to the application's focus changes; as a member
+  // it ends that connection before the window's controls are taken down.
+  QObject fieldExitWatch_;
+  // True while an exit handler runs: the focus it gives back to its field
+  // does not leave the control the user had gone to.
+  bool runningFieldExit_ = false;
+  // The set operations behind the address and zero buttons and fields
+  // (AddressAndZero.cpp).
+  void SetChipAddressFromField();
+  void SetZeroPositionFromField();
+  // A failure of a configuration change, in the window's own error box.
+  void ShowEditingError(std::string_view text);
 
   MainWindowServices services_;
   SharedState& state_;
