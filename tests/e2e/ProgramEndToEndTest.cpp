@@ -58,6 +58,18 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The indexes of the writes of exactly these bytes.
+std::vector<std::size_t> WritesOf(const std::vector<WireEvent>& events,
+                                  const std::vector<int>& bytes) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == "write" && events[i].bytes == bytes) {
+      found.push_back(i);
+    }
+  }
+  return found;
+}
+
 // The program, copied into a fresh folder so that its settings file is its
 // own, and started there.
 class ProgramRun {
@@ -153,37 +165,57 @@ class ProgramRun {
   int status_ = 0;
 };
 
-const std::vector<std::vector<int>> kStart = {{90, 2, 240}, {90, 4, 0}, {90, 3, 255}, {90, 4, 0}};
+const std::vector<int> kScan = {88};
+const std::vector<int> kReadAll = {87, 0};
+const std::vector<int> kReadOutputs = {86, 0};
 
-bool Started(const std::vector<WireEvent>& events) {
-  return events.size() >= 1 + kStart.size();
+bool SeenEnough(const std::vector<WireEvent>& events) {
+  return WritesOf(events, kScan).size() >= 3 && !WritesOf(events, kReadAll).empty() &&
+         WritesOf(events, kReadOutputs).size() >= 5;
 }
 
 TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
   ProgramRun run;
   run.Start();
-  const bool started = run.RunUntil(Started);
-  // A few seconds of running before the close.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const bool ranLongEnough = run.RunUntil(SeenEnough);
   ASSERT_TRUE(run.Terminate()) << "the program did not end after SIGTERM";
-  ASSERT_TRUE(started) << "the program stopped early or never opened the box:\n"
-                       << ReadText(run.Output());
+  ASSERT_TRUE(ranLongEnough) << "the program stopped early or never got that far:\n"
+                             << ReadText(run.Output());
   ASSERT_TRUE(WIFEXITED(run.Status())) << ReadText(run.Output());
   EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << ReadText(run.Output());
 
   const std::vector<WireEvent> events = ReadWire(run.Wire());
-  ASSERT_GE(events.size(), 1 + kStart.size() + 3);
+  ASSERT_GE(events.size(), 6u);
 
   // Opened by its serial number; the link set-up and the power-on.
   EXPECT_EQ(events[0].kind, "open");
-  for (std::size_t i = 0; i < kStart.size(); ++i) {
-    EXPECT_EQ(events[1 + i].bytes, kStart[i]) << "write " << i << " at the start";
+  const std::vector<std::vector<int>> start = {{90, 2, 240}, {90, 4, 0}, {90, 3, 255}, {90, 4, 0}};
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    EXPECT_EQ(events[1 + i].bytes, start[i]) << "write " << i << " at the start";
   }
+
+  // Bus scans about once a second: never more than a couple in one second.
+  const std::vector<std::size_t> scans = WritesOf(events, kScan);
+  ASSERT_GE(scans.size(), 3u);
+  const std::uint32_t scanSpan = events[scans.back()].tick - events[scans.front()].tick;
+  EXPECT_GE(scanSpan / (scans.size() - 1), 500u) << "scans closer than once a second";
+
+  // The whole chip is read once a chip was found, and the outputs go on
+  // being read while "Continuously refreshed" is ticked.
+  const std::vector<std::size_t> readAlls = WritesOf(events, kReadAll);
+  ASSERT_FALSE(readAlls.empty());
+  EXPECT_GT(readAlls.front(), scans.front());
+  const std::vector<std::size_t> outputReads = WritesOf(events, kReadOutputs);
+  ASSERT_GE(outputReads.size(), 5u);
+  EXPECT_GT(outputReads.back(), readAlls.front());
 
   // Closing switched the chip off, checked it, and closed the link.
   ASSERT_EQ(events.back().kind, "close");
-  EXPECT_EQ(events[events.size() - 3].bytes, (std::vector<int>{90, 3, 0}));
+  const std::vector<std::size_t> offs = WritesOf(events, {90, 3, 0});
+  ASSERT_EQ(offs.size(), 1u);
+  EXPECT_GT(offs.front(), outputReads.back());
   EXPECT_EQ(events[events.size() - 2].bytes, (std::vector<int>{90, 4, 0}));
+  EXPECT_EQ(offs.front(), events.size() - 3);
 
   // The box opened is remembered beside the program.
   const std::string settings = ReadText(run.Settings());
