@@ -75,8 +75,9 @@ void TForm1::FormCreate() {
   state_.LinkWordLength = 8;
   state_.LinkStopBits = 2;
   state_.LinkParity = 0;
-  link_.ListDevices(false);
-  link_.ConnectInterface();
+  // The first connection attempt: a failure it shows is not shown again by
+  // the poll cycle's attempts that fail the same way.
+  reconnection_.Attempt(link_);
   if (state_.FTHandle != 0) {
     link_.PowerOn();
   }

@@ -365,12 +365,11 @@ TEST_F(PollCycleTest, AReconnectionFailureIsShownOnceUntilTheDeviceListChanges) 
   AddBox("ORX001");
   driver_.ForceStatus(sim::FtCall::OpenEx, FT_DEVICE_NOT_OPENED, -1);
   Start();
-  dialogs_.messages.clear();
+  // Start-up's attempt shows the failure; the ticks' attempts do not repeat it.
   const std::vector<std::string> oneFailure{
       "Open_USB_Device_By_Serial_Number - Device not opened...", "Port can not be opened"};
-
-  QuietTick();
   EXPECT_EQ(dialogs_.Texts(), oneFailure);
+
   for (int i = 0; i < 40; ++i) {
     QuietTick();
   }
