@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libftdi1-dev libusb-1.0-0-dev
   umockdev libumockdev-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
   fonts-dejavu-core fonts-liberation
 )
 

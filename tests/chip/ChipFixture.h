@@ -53,9 +53,13 @@ class ChipFixture : public ::testing::Test {
     for (const sim::WireCommand& command : box_->CommandLog()) {
       const std::vector<std::uint8_t>& r = command.request;
       if (r.size() >= 3 && r[0] == 'Y' && (r[1] & 1) != 0) {
-        texts.push_back("R" + std::to_string(r[2]));
+        texts.push_back(std::string("R").append(std::to_string(r[2])));
       } else if (r.size() >= 5 && r[0] == 'Y') {
-        texts.push_back("W" + std::to_string(r[2]) + "=" + Hex(r[3]) + Hex(r[4]));
+        texts.push_back(std::string("W")
+                            .append(std::to_string(r[2]))
+                            .append("=")
+                            .append(Hex(r[3]))
+                            .append(Hex(r[4])));
       } else if (!r.empty() && r[0] == 'V') {
         texts.push_back("V");
       } else if (!r.empty() && r[0] == 'W') {

@@ -19,6 +19,8 @@ done
 
 export WINEPREFIX="$build_dir/wineprefix"
 export WINEDEBUG=-all
+# No .NET or HTML engine is needed, so Wine is not to offer to install them.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
 toolchains="$source_dir/cmake/toolchains"
 
 configure() {
