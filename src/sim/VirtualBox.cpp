@@ -174,13 +174,12 @@ void VirtualBox::Schedule(const std::vector<std::uint8_t>& request,
   std::uint32_t readyTick = now + latencyMs_;
   if (!reply.empty()) {
     if (faults_.unplugDuringNextReply) {
+      // The box goes with the rest of the reply still to send.
       faults_.unplugDuringNextReply = false;
+      reply.resize(reply.size() / 2);
       unplugScheduled_ = true;
-      unplugTick_ = readyTick;
-      Log(now, request, {});
-      return;
-    }
-    if (FaultApplies(static_cast<char>(request.front()))) {
+      unplugTick_ = reply.empty() ? readyTick : readyTick + 1;
+    } else if (FaultApplies(static_cast<char>(request.front()))) {
       ApplyReplyFault(reply, readyTick);
     }
   }

@@ -115,6 +115,24 @@ void VirtualBox::ApplyReplyFault(std::vector<std::uint8_t>& reply, std::uint32_t
     case ReplyFault::Delay:
       readyTick += kReplyDelayFaultMs;
       break;
+    case ReplyFault::Noise: {
+      std::vector<std::uint8_t> noisy;
+      noisy.reserve(kNoiseBytes + reply.size());
+      for (std::size_t i = 0; i < kNoiseBytes; ++i) {
+        noisy.push_back(NoiseByte());
+      }
+      noisy.insert(noisy.end(), reply.begin(), reply.end());
+      reply = std::move(noisy);
+      break;
+    }
+    case ReplyFault::Long:
+      for (std::size_t i = 0; i < kLongReplyExtraBytes; ++i) {
+        reply.push_back(NoiseByte());
+      }
+      break;
+    case ReplyFault::Replace:
+      reply = faults_.replacementReply;
+      break;
     case ReplyFault::Garble:
       for (std::uint8_t& byte : reply) {
         // Noise that happened to equal the true byte would hide the fault.

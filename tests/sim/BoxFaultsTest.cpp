@@ -32,7 +32,7 @@ class BoxFaultsTest : public ::testing::Test {
   VirtualChip* chip_ = nullptr;
 };
 
-enum class Shape { Same, Prefix, Extends, AllDiffer, Nothing };
+enum class Shape { Same, Prefix, Extends, Follows, AllDiffer, Nothing };
 
 struct ReplyFaultCase {
   std::string name;
@@ -73,6 +73,9 @@ TEST_P(ReplyFaultTest, SpoilsTheNextReply) {
     case Shape::Extends:
       EXPECT_EQ(Bytes(got.begin(), got.begin() + 8), truth);
       break;
+    case Shape::Follows:
+      EXPECT_EQ(Bytes(got.end() - 8, got.end()), truth);
+      break;
     case Shape::AllDiffer:
       for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NE(got[i], truth[i]) << "byte " << i;
@@ -86,11 +89,14 @@ TEST_P(ReplyFaultTest, SpoilsTheNextReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReplyFaultTest,
-    ::testing::Values(ReplyFaultCase{"Drop", ReplyFault::Drop, 0, 0, Shape::Nothing},
-                      ReplyFaultCase{"Truncate", ReplyFault::Truncate, 7, 0, Shape::Prefix},
-                      ReplyFaultCase{"Pad", ReplyFault::Pad, 9, 0, Shape::Extends},
-                      ReplyFaultCase{"Delay", ReplyFault::Delay, 0, 8, Shape::Same},
-                      ReplyFaultCase{"Garble", ReplyFault::Garble, 8, 0, Shape::AllDiffer}),
+    ::testing::Values(
+        ReplyFaultCase{"Drop", ReplyFault::Drop, 0, 0, Shape::Nothing},
+        ReplyFaultCase{"Truncate", ReplyFault::Truncate, 7, 0, Shape::Prefix},
+        ReplyFaultCase{"Pad", ReplyFault::Pad, 9, 0, Shape::Extends},
+        ReplyFaultCase{"Delay", ReplyFault::Delay, 0, 8, Shape::Same},
+        ReplyFaultCase{"Garble", ReplyFault::Garble, 8, 0, Shape::AllDiffer},
+        ReplyFaultCase{"Noise", ReplyFault::Noise, 8 + kNoiseBytes, 0, Shape::Follows},
+        ReplyFaultCase{"Long", ReplyFault::Long, 8 + kLongReplyExtraBytes, 0, Shape::Extends}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BoxFaultsTest, FaultCountsOnlyRepliesOfItsCommandLetter) {
@@ -111,6 +117,16 @@ TEST_F(BoxFaultsTest, NegativeCountSpoilsEveryReply) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(Ask(kReadOutputs).size(), 7u);
   }
+}
+
+TEST_F(BoxFaultsTest, ReplacementAnswersInsteadOfTheTrueReply) {
+  box_.Faults().replyFault = ReplyFault::Replace;
+  box_.Faults().replyFaultCommand = 'V';
+  box_.Faults().replyFaultCount = 1;
+  box_.Faults().replacementReply = {1, 2, 3};
+  EXPECT_EQ(Ask(kQuerySupply), Bytes{1}) << "another command's reply is left alone";
+  EXPECT_EQ(Ask(kReadOutputs), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Ask(kReadOutputs).size(), 8u);
 }
 
 TEST_F(BoxFaultsTest, DelayedReplyTurnsUpBehindLaterOnes) {
@@ -185,6 +201,22 @@ TEST_F(BoxFaultsTest, UnplugHappensWhenTheNextReplyWouldBeReady) {
   EXPECT_EQ(box_.Available(), 0u);
   EXPECT_FALSE(box_.Plugged());
   EXPECT_TRUE(box_.CommandLog().back().reply.empty());
+}
+
+TEST_F(BoxFaultsTest, UnplugInTheMiddleOfAReplyLetsItsFirstHalfThrough) {
+  const Bytes truth = Ask(kReadOutputs);
+  box_.SetReplyLatencyMs(10);
+  box_.Faults().unplugDuringNextReply = true;
+  Send(box_, kReadOutputs);
+
+  clock_.AdvanceMs(10);
+  EXPECT_EQ(TakeAll(box_), Bytes(truth.begin(), truth.begin() + 4));
+  EXPECT_TRUE(box_.Plugged());
+  EXPECT_EQ(box_.CommandLog().back().reply, Bytes(truth.begin(), truth.begin() + 4));
+
+  clock_.AdvanceMs(1);
+  EXPECT_EQ(box_.Available(), 0u);
+  EXPECT_FALSE(box_.Plugged());
 }
 
 }  // namespace
