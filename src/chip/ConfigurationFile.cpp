@@ -50,8 +50,14 @@ DecodedConfiguration DecodeConfiguration(std::string_view bytes) {
 
 ConfigurationFileContent ReadConfigurationFile(const std::filesystem::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status)) {
     return {ErrorText(path, std::make_error_code(std::errc::is_a_directory).message()), {}};
+  }
+  // Opening a pipe waits for a writer, and a device may never end: only a
+  // regular file is read.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return {ErrorText(path, "not a regular file"), {}};
   }
   errno = 0;
   std::ifstream file(path, std::ios::binary);

@@ -35,6 +35,12 @@ LoadResult Load(const std::filesystem::path& path, CSimpleIniA& ini, std::string
     *reason = path.string() + ": cannot be read";
     return LoadResult::Unreadable;
   }
+  // The settings library reads up to the first zero byte only: the rest of
+  // such a file would be invisible, and lost to the next write.
+  if (data.find('\0') != std::string::npos) {
+    *reason = path.string() + ": holds a zero byte, so it cannot be read as a settings file";
+    return LoadResult::Unreadable;
+  }
   if (ini.LoadData(data.data(), data.size()) < 0) {
     *reason = path.string() + ": cannot be read as a settings file";
     return LoadResult::Unreadable;

@@ -47,7 +47,7 @@ class InterfaceLink {
   // The box's commands.
   bool WriteRegister(std::uint8_t address, std::uint8_t reg, std::uint16_t value);
   // The value, stored into RegMirror too; nothing when the two bytes did not
-  // arrive (RegMirror is then left alone).
+  // arrive or more came with them (RegMirror is then left alone).
   std::optional<std::uint16_t> ReadRegister(std::uint8_t address, std::uint8_t reg);
   bool ReadAllRegisters(std::uint8_t address);
   bool ReadOutputs(std::uint8_t address);

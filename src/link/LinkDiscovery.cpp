@@ -88,8 +88,10 @@ bool InterfaceLink::ConnectInterface() {
   const std::string wanted = state_.LastOpenedSerial;
   bool setUpComplete = false;
 
-  // First the box used last, then any box.
-  for (std::size_t i = 0; i < state_.DeviceInfoList.size(); ++i) {
+  // First the box used last, then any box. Each pass ends with the first box
+  // it opens: two entries can decode to the same serial text, and opening
+  // the second too would leave the first open, unused and locked.
+  for (std::size_t i = 0; state_.FTHandle == 0 && i < state_.DeviceInfoList.size(); ++i) {
     const FT_Device_Info_Node& node = state_.DeviceInfoList[i];
     if (!IsInterfaceBox(node) || FieldText(node.SerialNumber) != wanted || node.DeviceHandle != 0) {
       continue;

@@ -93,6 +93,11 @@ std::uint32_t InterfaceLink::RxRead(FT_HANDLE handle, std::uint32_t count) {
 }
 
 void InterfaceLink::SendCommand(std::initializer_list<std::uint8_t> bytes) {
+  // Bytes left from an earlier exchange would be taken for this command's
+  // reply. A failing poll is left to the reply wait, which notices it.
+  if (PollRxQueue() == FT_OK && state_.RxQueueCount != 0) {
+    PurgeRx();
+  }
   for (const std::uint8_t byte : bytes) {
     TxAppend(byte);
   }

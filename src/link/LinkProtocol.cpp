@@ -1,6 +1,8 @@
 // The interface box's commands. Each is sent whole, then its reply is awaited
-// within its window; a bad reply drops whatever waits in the queue so that it
-// cannot be taken for the answer to the next command.
+// within its window. Bytes that wait before a command is sent belong to no
+// reply of it and are dropped first; a reply of the wrong length drops
+// whatever waits in the queue and fails, since its bytes cannot be told from
+// noise, so that nothing of it reaches RegMirror or the next command.
 #include "InterfaceLink.h"
 
 namespace orvexa {
@@ -67,6 +69,15 @@ std::optional<std::uint16_t> InterfaceLink::ReadRegister(std::uint8_t address, s
   }
   SendCommand({kRegister, ReadAddress(address), reg});
   if (RxRead(state_.FTHandle, 2) != 2) {
+    PurgeRx();  // a late rest of the reply must not answer the next command
+    return std::nullopt;
+  }
+  // More than the two bytes: they may be noise ahead of the value.
+  if (PollRxQueue() != FT_OK) {
+    return std::nullopt;
+  }
+  if (state_.RxQueueCount != 0) {
+    PurgeRx();
     return std::nullopt;
   }
   const std::uint16_t value = WordAt(state_.RxBuffer, 0);
@@ -83,12 +94,11 @@ bool InterfaceLink::ReadAllRegisters(std::uint8_t address) {
   if (wait.pollFailed) {
     return false;
   }
-  const std::uint32_t read = ReadQueued();
-  if (read != kAllRegistersBytes) {
+  // Too few bytes, or too many, which may be noise ahead of the registers:
+  // RegMirror keeps what it held.
+  if (ReadQueued() != kAllRegistersBytes) {
     PurgeRx();
-  }
-  if (read < kAllRegistersBytes) {
-    return false;  // RegMirror keeps what it held
+    return false;
   }
   for (int i = 0; i < kRegisterCount; ++i) {
     state_.RegMirror[i] = WordAt(state_.RxBuffer, i);
@@ -138,6 +148,13 @@ bool InterfaceLink::ScanBus() {
     }
     for (std::uint32_t i = 0; i < read; ++i) {
       const std::uint8_t byte = state_.RxBuffer[i];
+      if (endSeen) {
+        // The box sends nothing after the end byte: what came is no scan
+        // reply, and none of its addresses can be trusted.
+        PurgeRx();
+        state_.FoundAddresses.clear();
+        return false;
+      }
       if (byte >= 0x80) {
         endSeen = true;
       } else {
@@ -208,8 +225,12 @@ bool InterfaceLink::QueryPower() {
   if (wait.pollFailed) {
     return false;
   }
-  const std::uint32_t read = ReadQueued();
-  return read >= 1 && state_.RxBuffer[0] != 0 && wait.elapsed <= kShortWindowMs;
+  // More than one byte may be noise ahead of the answer.
+  if (ReadQueued() != 1) {
+    PurgeRx();
+    return false;
+  }
+  return state_.RxBuffer[0] != 0 && wait.elapsed <= kShortWindowMs;
 }
 
 }  // namespace orvexa

@@ -152,22 +152,18 @@ TEST_F(ProtocolTest, ReadAllFillsTheMirrorOnlyFromACompleteReply) {
   EXPECT_EQ(state_.RegMirror[50], 0x3207);
   EXPECT_EQ(state_.RegMirror[48], 5);
 
-  // One byte too many: filled from the first 112, the rest purged.
-  chip.SetRegister(50, 0x4444);
-  box.Faults().replyFault = sim::ReplyFault::Pad;
-  box.Faults().replyFaultCount = 1;
-  EXPECT_TRUE(link_.ReadAllRegisters(5));
-  EXPECT_EQ(state_.RegMirror[50], 0x4444);
-  link_.PollRxQueue();
-  EXPECT_EQ(state_.RxQueueCount, 0u);
-
+  // One byte too many, one too few or none: the extra byte could as well be
+  // noise ahead of the registers, so nothing is taken and the rest purged.
   const auto before = state_.RegMirror;
   chip.SetRegister(50, 0x5555);
-  for (const sim::ReplyFault fault : {sim::ReplyFault::Truncate, sim::ReplyFault::Drop}) {
+  for (const sim::ReplyFault fault :
+       {sim::ReplyFault::Pad, sim::ReplyFault::Truncate, sim::ReplyFault::Drop}) {
     box.Faults().replyFault = fault;
     box.Faults().replyFaultCount = 1;
     EXPECT_FALSE(link_.ReadAllRegisters(5));
     EXPECT_EQ(state_.RegMirror, before);
+    link_.PollRxQueue();
+    EXPECT_EQ(state_.RxQueueCount, 0u);
   }
 }
 

@@ -34,15 +34,14 @@ class ReadoutTest : public MainWindowFixture {
   // The box answers the next read of the outputs with these registers.
   void AnswerNextOutputRead(const Outputs& outputs) {
     sim::BoxFaults& faults = box_->Faults();
-    faults.replyFault = sim::ReplyFault::Drop;
+    faults.replyFault = sim::ReplyFault::Replace;
     faults.replyFaultCommand = 'V';
     faults.replyFaultCount = 1;
-    std::vector<std::uint8_t> reply;
+    faults.replacementReply.clear();
     for (const std::uint16_t word : outputs) {
-      reply.push_back(static_cast<std::uint8_t>(word >> 8));
-      reply.push_back(static_cast<std::uint8_t>(word & 0xFF));
+      faults.replacementReply.push_back(static_cast<std::uint8_t>(word >> 8));
+      faults.replacementReply.push_back(static_cast<std::uint8_t>(word & 0xFF));
     }
-    box_->InjectStaleBytes(reply);
   }
 
   // The derived values a shown configuration leaves; 0 bits: none shown yet.
