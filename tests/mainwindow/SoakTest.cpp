@@ -1,0 +1,194 @@
+// An hour of continuous refresh in virtual time, 72,000 poll ticks, with the
+// interface box unplugged and plugged back every three minutes and the chip
+// switched on again by the user each time: the readout keeps up, nothing the
+// program keeps grows, and the readout at the end is the chip's.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <algorithm>
+#include <optional>
+
+#include "MainWindowFixture.h"
+#include "Readout.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEXA_SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEXA_SOAK_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(ORVEXA_SOAK_UNDER_ASAN)
+#include <sanitizer/allocator_interface.h>
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace orvexa::testing {
+namespace {
+
+constexpr std::uint32_t kTickMs = 50;
+constexpr int kTicks = 72'000;      // one hour
+constexpr int kCycleTicks = 3'600;  // three minutes
+constexpr int kUnplugAt = 3'000;    // within each cycle
+constexpr int kPlugAt = 3'100;      // five seconds later
+constexpr int kStillMagnetAt = kTicks - 200;
+constexpr std::uint8_t kAddress = 5;
+// Live heap the program may gain from the end of the first cycle to the end
+// of the run, both taken with the wire record cleared: caches settle within
+// the first cycles; a leak of a few bytes a tick or a container that grows
+// with each tick would amount to far more.
+constexpr std::size_t kHeapGrowthLimit = 16 * 1024;
+
+// Bytes in use on the heap, where the allocator tells.
+std::optional<std::size_t> LiveHeapBytes() {
+#if defined(ORVEXA_SOAK_UNDER_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#else
+  return std::nullopt;
+#endif
+}
+
+class SoakTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    box_ = &driver_.AddBox("ORX001");
+    chip_ = &box_->AddChip(kAddress);
+    chip_->SetRegister(51, 0x0042);  // resolution 1024, tacho range 1024 Hz
+    for (int k = 0; k < 8; ++k) {
+      chip_->SetRegister(k, chip_->StoredRegister(48 + k));
+    }
+    chip_->SetMagnet({.angleDegrees = 10.0, .speedHz = 5.0, .agcGain = 11});
+    screenSaver_.running = false;  // its record of wake-ups would grow
+    Start();
+  }
+
+  // Tick `index` of the run comes 50 ms after the one before it, however
+  // long that one took.
+  void TickAt(int index) {
+    const std::uint32_t due = start_ + static_cast<std::uint32_t>(index) * kTickMs;
+    const auto ahead = static_cast<std::int32_t>(due - clock_.TickCount());
+    if (ahead > 0) {
+      clock_.AdvanceMs(static_cast<std::uint32_t>(ahead));
+    }
+    form_->Timer1Timer();
+    QCoreApplication::processEvents();
+  }
+
+  // What a user does after plugging the box back in: switch the chip on once
+  // the window shows it unpowered, then tick continuous refresh again once
+  // the chip is served.
+  void ActAsTheUser() {
+    if (!switchedOn_ && form_->StatusPanelText(1) == "Chip is not powered") {
+      form_->BtnONClick();
+      switchedOn_ = true;
+    }
+    if (form_->CbBeriSkoz->isEnabled() && !form_->CbBeriSkoz->isChecked()) {
+      form_->CbBeriSkoz->setChecked(true);
+    }
+  }
+
+  // Each of the last 100 ticks, five seconds, read the outputs.
+  int RecentOutputReads() {
+    const std::uint32_t since = clock_.TickCount() - 100 * kTickMs;
+    return static_cast<int>(std::count_if(
+        box_->CommandLog().begin(), box_->CommandLog().end(),
+        [since](const sim::WireCommand& command) {
+          return command.request[0] == 'V' && static_cast<std::int32_t>(command.tick - since) > 0;
+        }));
+  }
+
+  // The containers the program and the box keep stay at their size.
+  void ExpectNothingGrew() const {
+    EXPECT_LE(box_->CommandLog().size(), sim::VirtualBox::kCommandLogLength);
+    EXPECT_LE(state_.FoundAddresses.size(), 1u);
+    EXPECT_LE(state_.DeviceInfoList.size(), 1u);
+    EXPECT_EQ(state_.TxBuffer.size(), kLinkBufferSize);
+    EXPECT_EQ(state_.RxBuffer.size(), kLinkBufferSize);
+    EXPECT_EQ(state_.TxCount, 0);
+    // Every handle of a lost box was given back: one is open.
+    EXPECT_EQ(driver_.CallCount(sim::FtCall::OpenEx) - driver_.CallCount(sim::FtCall::Close), 1);
+  }
+
+  sim::VirtualBox* box_ = nullptr;
+  sim::VirtualChip* chip_ = nullptr;
+  std::uint32_t start_ = 0;
+  bool switchedOn_ = true;
+};
+
+TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
+  start_ = clock_.TickCount() + kTickMs;
+  std::optional<std::size_t> heapAfterFirstCycle;
+  int replugs = 0;
+
+  for (int index = 0; index < kTicks; ++index) {
+    const int inCycle = index % kCycleTicks;
+    if (inCycle == 0 && index > 0) {
+      ExpectNothingGrew();
+      box_->ClearRecord();  // the test's own record of the wire
+      if (!heapAfterFirstCycle) {
+        heapAfterFirstCycle = LiveHeapBytes();
+      }
+    }
+    if (inCycle == kUnplugAt) {
+      ASSERT_EQ(form_->StatusPanelText(1), "Chip is powered") << "tick " << index;
+      ASSERT_TRUE(form_->CbBeriSkoz->isChecked()) << "tick " << index;
+      ASSERT_EQ(RecentOutputReads(), 100) << "tick " << index;
+      ASSERT_NE(form_->LblPosAbs->text(), "...") << "tick " << index;
+      // Between two ticks, or in the middle of the next reply.
+      if (replugs % 2 == 0) {
+        box_->Unplug();
+      } else {
+        box_->Faults().unplugDuringNextReply = true;
+      }
+    }
+    if (inCycle == kPlugAt) {
+      ASSERT_EQ(form_->StatusPanelText(0), "Interface not connected") << "tick " << index;
+      box_->Plug();
+      switchedOn_ = false;
+      ++replugs;
+    }
+    if (index == kStillMagnetAt) {
+      chip_->SetMagnet({.angleDegrees = 77.7, .agcGain = 11});
+    }
+    TickAt(index);
+    ActAsTheUser();
+  }
+
+  EXPECT_EQ(replugs, kTicks / kCycleTicks);
+  ExpectNothingGrew();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(form_->StatusPanelText(0), "Interface connected");
+  EXPECT_EQ(form_->StatusPanelText(1), "Chip is powered");
+  EXPECT_EQ(RecentOutputReads(), 100);
+
+  box_->ClearRecord();
+  const std::optional<std::size_t> heapAtEnd = LiveHeapBytes();
+  if (heapAfterFirstCycle && heapAtEnd) {
+    const auto grown =
+        static_cast<std::ptrdiff_t>(*heapAtEnd) - static_cast<std::ptrdiff_t>(*heapAfterFirstCycle);
+    RecordProperty("HeapGrowthBytes", std::to_string(grown));
+    EXPECT_LE(grown, static_cast<std::ptrdiff_t>(kHeapGrowthLimit));
+  }
+
+  // The readout shows what the chip's outputs are now.
+  SharedState expected = state_;
+  for (int reg = 32; reg < 36; ++reg) {
+    expected.RegMirror[reg] = chip_->ReadRegister(reg);
+  }
+  const chip::Readout readout = chip::DecodeReadout(expected);
+  EXPECT_EQ(form_->LblPosRel->text().toStdString(), readout.numberText);
+  EXPECT_EQ(form_->LblPosAbs->text().toStdString(), readout.absoluteText);
+  EXPECT_EQ(form_->LblMagnetSt->text().toStdString(), readout.magnet.text);
+  EXPECT_EQ(form_->LblTaho->text().toStdString(), readout.speedText);
+  EXPECT_EQ(form_->LblAGCgain->text().toStdString(), readout.agcText);
+  EXPECT_EQ(readout.absoluteText, "884");  // 77.7 degrees of 4096 steps
+}
+
+}  // namespace
+}  // namespace orvexa::testing
