@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 
 #include "MainWindowFixture.h"
@@ -21,7 +22,9 @@
 #endif
 
 #if defined(ORVEXA_SOAK_UNDER_ASAN)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's runtime answers this; not every compiler ships
+// the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
