@@ -8,7 +8,7 @@
 #include <windows.h>
 #else
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #endif
 
@@ -59,19 +59,23 @@ namespace {
 // "window" is a token that stands for the service.
 constexpr std::intptr_t kServiceToken = 0;
 
-QDBusInterface ScreenSaverService() {
-  return QDBusInterface("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                        "org.freedesktop.ScreenSaver", QDBusConnection::sessionBus());
+// One blocking call of a method of the service. A plain message, not a
+// QDBusInterface: that would first ask the service to describe itself, a
+// second round trip to the bus on every check while the encoder turns.
+QDBusMessage CallScreenSaver(const char* method) {
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    return QDBusMessage::createError(QDBusError::Disconnected, QString());
+  }
+  return bus.call(QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver",
+                                                 "/org/freedesktop/ScreenSaver",
+                                                 "org.freedesktop.ScreenSaver", method));
 }
 
 }  // namespace
 
 std::optional<bool> SystemScreenSaver::IsRunning() {
-  QDBusInterface service = ScreenSaverService();
-  if (!service.isValid()) {
-    return std::nullopt;
-  }
-  const QDBusReply<bool> active = service.call("GetActive");
+  const QDBusReply<bool> active = CallScreenSaver("GetActive");
   if (!active.isValid()) {
     return std::nullopt;
   }
@@ -83,10 +87,7 @@ std::intptr_t SystemScreenSaver::FindScreenSaverWindow() {
 }
 
 void SystemScreenSaver::SendShiftKey(std::intptr_t) {
-  QDBusInterface service = ScreenSaverService();
-  if (service.isValid()) {
-    service.call("SimulateUserActivity");
-  }
+  CallScreenSaver("SimulateUserActivity");
 }
 
 #endif

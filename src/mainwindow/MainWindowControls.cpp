@@ -13,6 +13,7 @@
 #include "DesignFonts.h"
 #include "GlyphButton.h"
 #include "LogoImage.h"
+#include "OpaqueLabel.h"
 #include "PictureNames.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
@@ -50,8 +51,10 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
+// The readout repaints these every 50 ms; opaque, they repaint alone, not
+// the group box beneath.
 QLabel* ReadoutLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new OpaqueLabel(text, parent);
   label->setObjectName(name);
   label->setFont(font);
   SetTextColour(label, Qt::blue);

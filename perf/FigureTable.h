@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PerfRun.h"
+
+namespace orvexa::perf {
+
+// One line of the printed table: a figure, the bound it must keep, and
+// whether it kept it (nothing for figures that have no bound).
+struct Figure {
+  std::string name;
+  std::string value;
+  std::string goal;
+  std::optional<bool> met;
+};
+
+std::vector<Figure> FiguresOf(const PerfResults& results, const PerfOptions& options);
+void PrintTable(std::ostream& out, const std::vector<Figure>& figures);
+
+}  // namespace orvexa::perf

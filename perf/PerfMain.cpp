@@ -1,0 +1,115 @@
+// orvexa-perf: runs the program on the virtual interface box with the FTDI
+// latency timer's reply latency and the real clock, measures it while it
+// works, and prints a table of the figures with the bounds they must keep.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CpuAccounting.h"
+#include "DemoBox.h"
+#include "FigureTable.h"
+#include "PerfSession.h"
+#include "ProcessFigures.h"
+#include "ReadoutCountingDriver.h"
+#include "RunApplication.h"
+#include "SimDriver.h"
+#include "SteadyClock.h"
+#include "USBtoOrvexa_Main.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvexa-perf [--seconds N] [--panel] [--dial-samples N] [--startup-only]\n"
+    "  --seconds N       length of the continuous-refresh run (default 60)\n"
+    "  --panel           keep the analogue panel shown during that run\n"
+    "  --dial-samples N  dial updates to time (default 500)\n"
+    "  --startup-only    stop as soon as the main window is shown\n"
+    "Run it in the folder that holds the dial pictures, on a display.\n";
+
+bool PositiveNumber(const char* text, int* value) {
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || number <= 0 || number > 100000) {
+    return false;
+  }
+  *value = static_cast<int>(number);
+  return true;
+}
+
+// Takes this program's own options out of argv; the rest is the toolkit's.
+bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(arg, "--seconds") == 0 && hasValue) {
+      if (!PositiveNumber(argv[++i], &options->seconds)) {
+        return false;
+      }
+    } else if (std::strcmp(arg, "--dial-samples") == 0 && hasValue) {
+      if (!PositiveNumber(argv[++i], &options->dialSamples)) {
+        return false;
+      }
+    } else if (std::strcmp(arg, "--panel") == 0) {
+      options->panelShown = true;
+    } else if (std::strcmp(arg, "--startup-only") == 0) {
+      options->startupOnly = true;
+    } else if (std::strncmp(arg, "--", 2) == 0) {
+      return false;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return true;
+}
+
+// A folder of its own for the settings file, so that every run starts as a
+// first run and leaves nothing behind.
+std::filesystem::path FreshSettingsFolder() {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orvexa-perf-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto mainEntered = std::chrono::steady_clock::now();
+  orvexa::perf::PerfOptions options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+
+  orvexa::SteadyClock steadyClock;
+  orvexa::perf::SleepCountingClock clock(steadyClock);
+  orvexa::sim::SimDriver box(clock);
+  orvexa::AddDemoBox(box);
+  box.Boxes()[0]->Chips()[0]->SetMagnet({.angleDegrees = 10.0, .speedHz = 0.0, .agcGain = 9});
+  orvexa::perf::ReadoutCountingDriver driver(box);
+  orvexa::perf::PerfResults results;
+
+  const std::filesystem::path settingsFolder = FreshSettingsFolder();
+  orvexa::ApplicationOptions application;
+  application.executablePath = settingsFolder / "orvexa-perf";
+  application.afterStart = [&](orvexa::TForm1& mainWindow) {
+    // Owned by the main window.
+    new orvexa::perf::PerfSession(mainWindow, driver, clock, options, mainEntered, results);
+  };
+  const int exitCode = orvexa::RunApplication(argc, argv, driver, clock, application);
+  std::filesystem::remove_all(settingsFolder);
+
+  results.peakResidentMiB = orvexa::perf::PeakResidentMiB();
+  orvexa::perf::PrintTable(std::cout, orvexa::perf::FiguresOf(results, options));
+  return exitCode;
+}

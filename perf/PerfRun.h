@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include "PanelTiming.h"
+
+namespace orvexa::perf {
+
+struct PerfOptions {
+  // Length of the continuous-refresh run.
+  int seconds = 60;
+  // Whether the analogue panel is shown during that run.
+  bool panelShown = false;
+  // Stop once the main window is on the screen.
+  bool startupOnly = false;
+  int dialSamples = 500;
+  int scaleSamples = 40;
+};
+
+// What one run of the program measured.
+struct PerfResults {
+  // Start-up: to the main window's first frame after it was exposed.
+  std::optional<double> processStartToShownSeconds;
+  double mainToShownSeconds = 0.0;
+
+  // The continuous-refresh run.
+  bool refreshRan = false;
+  double refreshWallSeconds = 0.0;
+  double refreshCpuSeconds = 0.0;
+  long refreshWakeUps = 0;
+  // Where the CPU time went: the main thread inside the poll ticks, and the
+  // part of it spent in sleeps between polls of the receive queue.
+  long ticks = 0;
+  double tickCpuSeconds = 0.0;
+  long sleeps = 0;
+  double sleepCpuSeconds = 0.0;
+  int outputRequests = 0;
+  int answeredRequests = 0;
+  double longestGapMs = 0.0;
+  // Gaps of more than one and a half timer intervals: a tick that missed.
+  int missedTicks = 0;
+
+  // The analogue panel at its design size.
+  bool panelTimed = false;
+  int panelViewWidth = 0;
+  int panelViewHeight = 0;
+  PaintTiming dialUpdate;
+  PaintTiming positionScale;
+  PaintTiming tachoScale;
+
+  double peakResidentMiB = 0.0;
+};
+
+}  // namespace orvexa::perf

@@ -1,0 +1,175 @@
+#include "PerfSession.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "AnaloguePanel.h"
+#include "CpuAccounting.h"
+#include "ProcessFigures.h"
+#include "ReadoutCountingDriver.h"
+#include "USBtoOrvexa_Main.h"
+
+namespace orvexa::perf {
+
+namespace {
+
+constexpr int kReadyPollMs = 5;
+// Lets the window manager's and the first paints' events die down before
+// the panel is timed.
+constexpr int kPanelSettleMs = 300;
+
+double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+}  // namespace
+
+PerfSession::PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter,
+                         SleepCountingClock& clock, const PerfOptions& options, Instant mainEntered,
+                         PerfResults& results)
+    : QObject(&mainWindow),
+      mainWindow_(mainWindow),
+      counter_(counter),
+      clock_(clock),
+      options_(options),
+      mainEntered_(mainEntered),
+      results_(results) {
+  poll_.setInterval(kReadyPollMs);
+  connect(&poll_, &QTimer::timeout, this, [this] {
+    if (ready_()) {
+      poll_.stop();
+      // Moved out first: `then` may wait for something else.
+      std::function<void()> then = std::move(then_);
+      then();
+    }
+  });
+  watchedWindow_ = mainWindow_.windowHandle();
+  if (watchedWindow_ != nullptr) {
+    watchedWindow_->installEventFilter(this);
+  }
+}
+
+PerfSession::~PerfSession() = default;
+
+bool PerfSession::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose && watchedWindow_->isExposed()) {
+    watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = nullptr;
+    // The expose is answered by painting the window at once; this runs
+    // right after that first frame.
+    QTimer::singleShot(0, this, [this] { MainWindowShown(); });
+  }
+  return false;
+}
+
+void PerfSession::MainWindowShown() {
+  results_.processStartToShownSeconds = SecondsSinceProcessStart();
+  results_.mainToShownSeconds =
+      MillisecondsBetween(mainEntered_, std::chrono::steady_clock::now()) / 1000.0;
+  if (options_.startupOnly) {
+    Finish();
+    return;
+  }
+  // The poll cycle has found the chip and shown its configuration once it has
+  // read all its registers and the tick has ended with "Continuously
+  // refreshed" usable.
+  WhenReady(
+      [this] { return counter_.FullReadRequests() > 0 && mainWindow_.CbBeriSkoz->isEnabled(); },
+      [this] {
+        if (options_.panelShown) {
+          ShowPanel([this] { StartRefreshRun(); });
+        } else {
+          StartRefreshRun();
+        }
+      });
+}
+
+void PerfSession::WhenReady(std::function<bool()> ready, std::function<void()> then) {
+  ready_ = std::move(ready);
+  then_ = std::move(then);
+  poll_.start();
+}
+
+void PerfSession::StartRefreshRun() {
+  // The box is ticked in the design; a user ticks it only if it is not.
+  if (!mainWindow_.CbBeriSkoz->isChecked()) {
+    mainWindow_.CbBeriSkoz->click();
+  }
+  counter_.StartCounting();
+  refreshStart_ = std::chrono::steady_clock::now();
+  refreshStartCpu_ = ProcessCpuSeconds();
+  refreshStartWakeUps_ = VoluntarySwitches();
+  refreshStartSleeps_ = clock_.sleeps;
+  refreshStartSleepCpu_ = clock_.sleepCpuSeconds;
+  tickMeter_ = std::make_unique<TickCpuMeter>(*mainWindow_.Timer1);
+  QTimer::singleShot(options_.seconds * 1000, Qt::PreciseTimer, this, [this] { EndRefreshRun(); });
+}
+
+void PerfSession::EndRefreshRun() {
+  counter_.StopCounting();
+  const Instant end = std::chrono::steady_clock::now();
+  results_.refreshRan = true;
+  results_.refreshWallSeconds = MillisecondsBetween(refreshStart_, end) / 1000.0;
+  results_.refreshCpuSeconds = ProcessCpuSeconds() - refreshStartCpu_;
+  results_.refreshWakeUps = VoluntarySwitches() - refreshStartWakeUps_;
+  results_.sleeps = clock_.sleeps - refreshStartSleeps_;
+  results_.sleepCpuSeconds = clock_.sleepCpuSeconds - refreshStartSleepCpu_;
+  results_.ticks = tickMeter_->ticks;
+  results_.tickCpuSeconds = tickMeter_->cpuSeconds;
+  tickMeter_.reset();
+
+  const std::vector<Instant>& requests = counter_.Requests();
+  results_.outputRequests = static_cast<int>(requests.size());
+  results_.answeredRequests = counter_.AnsweredRequests();
+  // The gaps include the ones at both ends of the run.
+  const double missedGapMs = 1.5 * mainWindow_.Timer1->interval();
+  Instant previous = refreshStart_;
+  const auto noteGap = [&](Instant next) {
+    const double gap = MillisecondsBetween(previous, next);
+    results_.longestGapMs = std::max(results_.longestGapMs, gap);
+    results_.missedTicks += gap > missedGapMs ? 1 : 0;
+    previous = next;
+  };
+  for (const Instant request : requests) {
+    noteGap(request);
+  }
+  noteGap(end);
+
+  // The panel is timed with the link quiet.
+  mainWindow_.Timer1->stop();
+  ShowPanel([this] { TimePanel(); });
+}
+
+void PerfSession::ShowPanel(std::function<void()> then) {
+  TForm2* panel = mainWindow_.Panel();
+  if (!mainWindow_.cbDisplay->isChecked()) {
+    mainWindow_.cbDisplay->click();
+  }
+  WhenReady(
+      [panel] { return panel->windowHandle() != nullptr && panel->windowHandle()->isExposed(); },
+      [this, then = std::move(then)] { QTimer::singleShot(kPanelSettleMs, this, then); });
+}
+
+void PerfSession::TimePanel() {
+  TForm2& panel = *mainWindow_.Panel();
+  results_.panelTimed = true;
+  results_.panelViewWidth = panel.ImgView->width();
+  results_.panelViewHeight = panel.ImgView->height();
+  results_.dialUpdate = TimeDialUpdates(panel, options_.dialSamples);
+  results_.tachoScale = TimeTachoScaleRedraws(panel, options_.scaleSamples);
+  // The position dial last, as the panel's mode wants it.
+  results_.positionScale = TimePositionScaleRedraws(panel, options_.scaleSamples);
+  Finish();
+}
+
+void PerfSession::Finish() {
+  // Closing the main window switches the chip off and closes the link, as
+  // the program does on every exit.
+  mainWindow_.close();
+  QCoreApplication::quit();
+}
+
+}  // namespace orvexa::perf

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "PerfRun.h"
+
+class QWindow;
+
+namespace orvexa {
+class TForm1;
+}
+
+namespace orvexa::perf {
+
+class ReadoutCountingDriver;
+class SleepCountingClock;
+class TickCpuMeter;
+
+// Drives the running program through the measurement, as a user would:
+// waits for the main window to appear, then for the poll cycle to find the
+// chip, ticks "Continuously refreshed" for the run's length, then shows the
+// analogue panel and times it, and closes the main window. Every step runs
+// from the program's own message loop.
+class PerfSession final : public QObject {
+ public:
+  using Instant = std::chrono::steady_clock::time_point;
+
+  PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter, SleepCountingClock& clock,
+              const PerfOptions& options, Instant mainEntered, PerfResults& results);
+  ~PerfSession() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void MainWindowShown();
+  // Calls `then` once `ready` holds, looking every few milliseconds.
+  void WhenReady(std::function<bool()> ready, std::function<void()> then);
+  void StartRefreshRun();
+  void EndRefreshRun();
+  void ShowPanel(std::function<void()> then);
+  void TimePanel();
+  void Finish();
+
+  TForm1& mainWindow_;
+  ReadoutCountingDriver& counter_;
+  SleepCountingClock& clock_;
+  std::unique_ptr<TickCpuMeter> tickMeter_;
+  const PerfOptions options_;
+  const Instant mainEntered_;
+  PerfResults& results_;
+  QWindow* watchedWindow_ = nullptr;
+  QTimer poll_;
+  std::function<bool()> ready_;
+  std::function<void()> then_;
+  Instant refreshStart_;
+  double refreshStartCpu_ = 0.0;
+  long refreshStartWakeUps_ = 0;
+  long refreshStartSleeps_ = 0;
+  double refreshStartSleepCpu_ = 0.0;
+};
+
+}  // namespace orvexa::perf
