@@ -12,6 +12,7 @@ packages=(
   umockdev libumockdev-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
   fonts-dejavu-core fonts-liberation
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

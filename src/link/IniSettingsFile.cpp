@@ -2,6 +2,7 @@
 
 #include <SimpleIni.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -54,6 +55,44 @@ void Configure(CSimpleIniA& ini) {
   ini.SetSpaces(false);
 }
 
+bool HasZeroByte(const std::string& text) {
+  return text.find('\0') != std::string::npos;
+}
+
+// Whether `stored`, the text about to be written, reads back as exactly the
+// sections, keys and values of `intended`. A name or value the format cannot
+// hold (a line break, a section name with "]", a key with "=", blanks that
+// reading trims) would otherwise come back changed or spill into other keys.
+bool ReadsBackAs(const std::string& stored, const CSimpleIniA& intended) {
+  CSimpleIniA reread;
+  Configure(reread);
+  if (reread.LoadData(stored.data(), stored.size()) < 0) {
+    return false;
+  }
+  CSimpleIniA::TNamesDepend sections;
+  intended.GetAllSections(sections);
+  CSimpleIniA::TNamesDepend rereadSections;
+  reread.GetAllSections(rereadSections);
+  if (sections.size() != rereadSections.size()) {
+    return false;
+  }
+  for (const auto& section : sections) {
+    CSimpleIniA::TNamesDepend keys;
+    intended.GetAllKeys(section.pItem, keys);
+    if (reread.GetSectionSize(section.pItem) != static_cast<int>(keys.size())) {
+      return false;
+    }
+    for (const auto& key : keys) {
+      const char* value = intended.GetValue(section.pItem, key.pItem);
+      const char* rereadValue = reread.GetValue(section.pItem, key.pItem);
+      if (value == nullptr || rereadValue == nullptr || std::strcmp(value, rereadValue) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 IniSettingsFile::IniSettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
@@ -80,6 +119,11 @@ std::string IniSettingsFile::WriteStrings(const std::string& section,
     return reason;
   }
   for (const auto& [key, value] : values) {
+    // The library takes zero-terminated texts: one with a zero byte would be
+    // cut short.
+    if (HasZeroByte(section) || HasZeroByte(key) || HasZeroByte(value)) {
+      return path_.string() + ": a text with a zero byte cannot be stored in a settings file";
+    }
     if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) {
       return path_.string() + ": out of memory";
     }
@@ -87,6 +131,10 @@ std::string IniSettingsFile::WriteStrings(const std::string& section,
   std::string text;
   if (ini.Save(text, false) < 0) {
     return path_.string() + ": cannot be written";
+  }
+  if (!ReadsBackAs(text, ini)) {
+    return path_.string() + ": the section \"" + section +
+           "\" or one of its keys or values cannot be stored in a settings file";
   }
   return WriteFileAtomically(path_, text);
 }

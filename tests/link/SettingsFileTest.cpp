@@ -71,5 +71,39 @@ TEST_F(SettingsFileTest, BinaryGarbageDoesNotStopReadingOrWriting) {
   EXPECT_EQ(settings.ReadString("Port Options", "Last Opened", ""), "ORX8");
 }
 
+// A box's serial number names its section and is the value of "Last
+// Opened"; it can hold any bytes. Texts the file cannot hold as they are are
+// refused, so they can neither come back changed nor break into other keys.
+TEST_F(SettingsFileTest, TextsTheFileCannotHoldAreRefusedAndTheFileKept) {
+  const std::string original = "[Port Options]\nLast Opened=ORX7\n\n[ORX7]\nDisplay=tacho\n";
+  struct Case {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"Port Options", "Last Opened", "X\n[ORX7]\nDisplay=position"},
+      {"Port Options", "Last Opened", "A\rB"},
+      {"Port Options", "Last Opened", std::string("A\0B", 3)},
+      {"Port Options", "Last Opened", " ORX8"},
+      {"Port Options", "Last Opened", "ORX8 "},
+      {"ORX]8", "Display", "tacho"},
+      {"ORX\n8", "Display", "tacho"},
+      {"ORX8", "Disp=lay", "tacho"},
+  };
+  const IniSettingsFile settings(file_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + " / " + c.key + " / " + c.value);
+    Write(original);
+    EXPECT_NE(settings.WriteString(c.section, c.key, c.value), "");
+    EXPECT_EQ(Text(), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  }
+  // Blanks, brackets and "=" inside a value and blanks inside a name are kept.
+  ASSERT_EQ(settings.WriteString("OR X 8", "Display", "a = [b]"), "");
+  EXPECT_EQ(settings.ReadString("OR X 8", "Display", ""), "a = [b]");
+  EXPECT_EQ(settings.ReadString("ORX7", "Display", ""), "tacho");
+}
+
 }  // namespace
 }  // namespace orvexa

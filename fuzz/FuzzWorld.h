@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "ByteStream.h"
+#include "InterfaceLink.h"
+#include "ReplyReplacingDriver.h"
+#include "SimDriver.h"
+#include "UserDialogs.h"
+#include "VirtualClock.h"
+
+namespace orvexa::fuzz {
+
+// Message boxes that nobody answers; file dialogs are cancelled.
+class SilentDialogs final : public UserDialogs {
+ public:
+  void ShowMessage(const UserMessage&) override { ++shown_; }
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
+    return std::nullopt;
+  }
+  int Shown() const { return shown_; }
+
+ private:
+  int shown_ = 0;
+};
+
+// One run of the protocol target: a virtual box with one powered chip at
+// kChipAddress, listed as an FTDI device, on virtual time; the link talks to
+// it through ReplyReplacingDriver, which takes the replies from `input`.
+struct FuzzWorld {
+  static constexpr std::uint8_t kChipAddress = 5;
+
+  FuzzWorld(const std::uint8_t* data, std::size_t size, const std::filesystem::path& folder)
+      : input(data, size),
+        sim(clock),
+        box(sim.AddBox("ORX-FUZZ")),
+        driver(sim, clock, input),
+        link(state, driver, clock, dialogs, folder / "orvexa-interface") {
+    box.AddChip(kChipAddress);
+    box.SetSupply(true);
+    state.LinkBaudRate = 250000;
+    state.LinkWordLength = 8;
+    state.LinkStopBits = 2;
+    state.LinkParity = 0;
+    state.ChipAddress = kChipAddress;
+    state.FieldEditsArmed = true;
+  }
+
+  VirtualClock clock;
+  ByteStream input;
+  sim::SimDriver sim;
+  sim::VirtualBox& box;
+  ReplyReplacingDriver driver;
+  SharedState state;
+  SilentDialogs dialogs;
+  InterfaceLink link;
+};
+
+}  // namespace orvexa::fuzz
