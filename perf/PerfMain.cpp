@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
   orvexa::AddDemoBox(box);
-  box.Boxes()[0]->Chips()[0]->SetMagnet({.angleDegrees = 10.0, .speedHz = 0.0, .agcGain = 9});
   orvexa::perf::ReadoutCountingDriver driver(box);
   orvexa::perf::PerfResults results;
 
