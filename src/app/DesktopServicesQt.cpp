@@ -31,7 +31,7 @@ BOOL CALLBACK FindVisibleScreenSaver(HWND window, LPARAM result) {
 
 }  // namespace
 
-std::optional<bool> SystemScreenSaver::IsRunning() {
+std::optional<bool> SystemScreenSaver::AskIsRunning() {
   BOOL running = FALSE;
   if (!SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0)) {
     return std::nullopt;
@@ -45,7 +45,7 @@ std::intptr_t SystemScreenSaver::FindScreenSaverWindow() {
   return result;
 }
 
-void SystemScreenSaver::SendShiftKey(std::intptr_t window) {
+void SystemScreenSaver::SendShiftKeyTo(std::intptr_t window) {
   const HWND target = reinterpret_cast<HWND>(window);
   SendMessageW(target, WM_KEYDOWN, VK_SHIFT, 0);
   SendMessageW(target, WM_KEYUP, VK_SHIFT, 0);
@@ -74,7 +74,7 @@ QDBusMessage CallScreenSaver(const char* method) {
 
 }  // namespace
 
-std::optional<bool> SystemScreenSaver::IsRunning() {
+std::optional<bool> SystemScreenSaver::AskIsRunning() {
   const QDBusReply<bool> active = CallScreenSaver("GetActive");
   if (!active.isValid()) {
     return std::nullopt;
@@ -86,11 +86,27 @@ std::intptr_t SystemScreenSaver::FindScreenSaverWindow() {
   return IsRunning().value_or(false) ? kServiceToken : kNoWindow;
 }
 
-void SystemScreenSaver::SendShiftKey(std::intptr_t) {
+void SystemScreenSaver::SendShiftKeyTo(std::intptr_t) {
   CallScreenSaver("SimulateUserActivity");
 }
 
 #endif
+
+std::optional<bool> SystemScreenSaver::IsRunning() {
+  const std::uint32_t now = clock_.TickCount();
+  if (!answerKept_ || now - answeredAt_ >= kAnswerLifetimeMs) {
+    answer_ = AskIsRunning();
+    answeredAt_ = now;
+    answerKept_ = true;
+  }
+  return answer_;
+}
+
+void SystemScreenSaver::SendShiftKey(std::intptr_t window) {
+  SendShiftKeyTo(window);
+  // Woken, it no longer runs; the next check asks again.
+  answerKept_ = false;
+}
 
 void DesktopUrlOpener::Open(const std::string& url) {
   QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));

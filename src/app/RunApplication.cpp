@@ -35,7 +35,7 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
   InterfaceLink link(state, driver, clock, dialogs, options.executablePath);
   SystemProcessPriority priority;
   SystemServices system(state, clock, priority);
-  SystemScreenSaver screenSaver;
+  SystemScreenSaver screenSaver(clock);
   DesktopUrlOpener urlOpener;
 
   TForm1 Form1(

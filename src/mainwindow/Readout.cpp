@@ -25,8 +25,14 @@ QString Text(std::string_view text) {
 }
 
 void SetFontColour(QLabel* label, bool red) {
+  const QColor colour = red ? QColor(255, 0, 0) : QColor(0, 0, 255);
+  // Mostly the colour stays; setting the palette anew would copy and
+  // resolve it on every readout.
+  if (label->palette().color(QPalette::WindowText) == colour) {
+    return;
+  }
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, red ? QColor(255, 0, 0) : QColor(0, 0, 255));
+  palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
 }
 

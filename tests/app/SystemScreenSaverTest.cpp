@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "DesktopServicesQt.h"
+#include "VirtualClock.h"
 
 namespace orvexa {
 namespace {
@@ -23,10 +24,14 @@ class FakeScreenSaver : public QObject {
 
  public:
   std::atomic<bool> active{false};
+  std::atomic<int> activeCalls{0};
   std::atomic<int> activityCalls{0};
 
  public slots:
-  bool GetActive() { return active; }
+  bool GetActive() {
+    ++activeCalls;
+    return active;
+  }
   void SimulateUserActivity() { ++activityCalls; }
 };
 
@@ -93,7 +98,8 @@ class ScreenSaverBusTest : public ::testing::Test {
   static QDBusConnection* serviceConnection_;
   QThread serviceThread_;
   std::unique_ptr<FakeScreenSaver> service_;
-  SystemScreenSaver screenSaver_;
+  VirtualClock clock_;
+  SystemScreenSaver screenSaver_{clock_};
 };
 
 QProcess* ScreenSaverBusTest::bus_ = nullptr;
@@ -104,18 +110,33 @@ TEST_F(ScreenSaverBusTest, WithoutTheServiceNothingIsKnownAndThereIsNoWindow) {
   EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), ScreenSaver::kNoWindow);
 }
 
-TEST_F(ScreenSaverBusTest, TheServiceTellsWhetherItRunsAndARunningOneIsWoken) {
+TEST_F(ScreenSaverBusTest, TheServicesAnswerIsKeptForASecond) {
   FakeScreenSaver& service = OfferService();
 
   EXPECT_EQ(screenSaver_.IsRunning(), false);
-  EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), ScreenSaver::kNoWindow);
-
   service.active = true;
+  clock_.AdvanceMs(SystemScreenSaver::kAnswerLifetimeMs - 1);
+  EXPECT_EQ(screenSaver_.IsRunning(), false);
+  EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), ScreenSaver::kNoWindow);
+  EXPECT_EQ(service.activeCalls, 1);
+
+  clock_.AdvanceMs(1);
   EXPECT_EQ(screenSaver_.IsRunning(), true);
+  EXPECT_EQ(service.activeCalls, 2);
+}
+
+TEST_F(ScreenSaverBusTest, ARunningScreenSaverIsWokenAndAskedAboutAfresh) {
+  FakeScreenSaver& service = OfferService();
+  service.active = true;
+
   const std::intptr_t window = screenSaver_.FindScreenSaverWindow();
   ASSERT_NE(window, ScreenSaver::kNoWindow);
   screenSaver_.SendShiftKey(window);
   EXPECT_EQ(service.activityCalls, 1);
+
+  service.active = false;
+  EXPECT_EQ(screenSaver_.IsRunning(), false);
+  EXPECT_EQ(service.activeCalls, 2);
 }
 
 }  // namespace
