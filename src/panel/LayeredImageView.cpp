@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace orvexa {
 namespace {
@@ -11,6 +13,9 @@ namespace {
 // Labels are sized as on a 96 dpi screen, whatever resolution a picture file
 // records, so that a point size always gives the same pixel size.
 constexpr int kScreenDotsPerMeter = 3780;
+// A layer's area is cut into pieces about as long as it is wide, at most
+// this many: few rectangles to paint and send, little dial among them.
+constexpr int kMostAreaPieces = 16;
 
 }  // namespace
 
@@ -79,6 +84,28 @@ QRect LayeredImageView::widgetBoundsOf(const RotatingBitmapLayer& layer) const {
   }
   // One pixel more on each side for the smooth resampling's spill.
   return bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRegion LayeredImageView::widgetAreaOf(const RotatingBitmapLayer& layer) const {
+  const QRectF drawn = layer.drawnRect();
+  if (drawn.isEmpty() || pictureRect().isEmpty()) {
+    return {};
+  }
+  const QTransform toWidget = layer.toPicture() * pictureToWidget();
+  const bool wide = drawn.width() >= drawn.height();
+  const double length = wide ? drawn.width() : drawn.height();
+  const double thickness = wide ? drawn.height() : drawn.width();
+  const int pieces =
+      std::clamp(static_cast<int>(std::ceil(length / thickness)), 1, kMostAreaPieces);
+  const double step = length / pieces;
+  QRegion area;
+  for (int i = 0; i < pieces; ++i) {
+    const QRectF piece = wide ? QRectF(drawn.left() + i * step, drawn.top(), step, drawn.height())
+                              : QRectF(drawn.left(), drawn.top() + i * step, drawn.width(), step);
+    // One pixel more on each side for the smooth resampling's spill.
+    area += toWidget.mapRect(piece).toAlignedRect().adjusted(-1, -1, 1, 1);
+  }
+  return area;
 }
 
 const QImage& LayeredImageView::scaledPicture(QSize size) {

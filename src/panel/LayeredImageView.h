@@ -37,6 +37,10 @@ class LayeredImageView : public QWidget {
   QTransform pictureToWidget() const;
   // The widget area a layer covers, rounded outwards to whole pixels.
   QRect widgetBoundsOf(const RotatingBitmapLayer& layer) const;
+  // The same area more closely, as a few rectangles along the layer: a
+  // turned needle's bounding box is mostly dial, and each of its updates
+  // would repaint and send it whole.
+  QRegion widgetAreaOf(const RotatingBitmapLayer& layer) const;
 
  signals:
   void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);

@@ -22,6 +22,26 @@ QImage Framed(const QImage& bitmap) {
   return framed;
 }
 
+// The bounds of the pixels with some opacity, of a premultiplied bitmap.
+QRect OpaqueRect(const QImage& bitmap) {
+  int left = bitmap.width();
+  int right = -1;
+  int top = bitmap.height();
+  int bottom = -1;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
+    for (int x = 0; x < bitmap.width(); ++x) {
+      if (qAlpha(line[x]) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
 
 QImage WithWhiteTransparent(const QImage& bitmap) {
@@ -45,10 +65,10 @@ QImage WithWhiteTransparent(const QImage& bitmap) {
 
 template <typename Apply>
 void RotatingBitmapLayer::change(Apply&& apply) {
-  const QRect before = visible_ ? view_.widgetBoundsOf(*this) : QRect();
+  const QRegion before = visible_ ? view_.widgetAreaOf(*this) : QRegion();
   apply();
-  const QRect after = visible_ ? view_.widgetBoundsOf(*this) : QRect();
-  const QRect dirty = before.united(after);
+  const QRegion after = visible_ ? view_.widgetAreaOf(*this) : QRegion();
+  const QRegion dirty = before.united(after);
   if (!dirty.isEmpty()) {
     view_.update(dirty);
   }
@@ -58,6 +78,7 @@ void RotatingBitmapLayer::setBitmap(const QImage& bitmap) {
   change([&] {
     bitmap_ = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     framed_ = Framed(bitmap_);
+    opaqueRect_ = OpaqueRect(bitmap_);
   });
 }
 
@@ -91,7 +112,7 @@ void RotatingBitmapLayer::setVisible(bool visible) {
   if (visible == visible_) {
     return;
   }
-  const QRect area = view_.widgetBoundsOf(*this);
+  const QRegion area = view_.widgetAreaOf(*this);
   visible_ = visible;
   view_.update(area);
 }
@@ -105,11 +126,16 @@ QTransform RotatingBitmapLayer::toPicture() const {
   return transform;
 }
 
-QRectF RotatingBitmapLayer::pictureBounds() const {
-  if (bitmap_.isNull()) {
+QRectF RotatingBitmapLayer::drawnRect() const {
+  if (opaqueRect_.isEmpty()) {
     return {};
   }
-  return toPicture().mapRect(QRectF(-1, -1, bitmap_.width() + 2, bitmap_.height() + 2));
+  // Smooth resampling spreads each edge pixel over its neighbour.
+  return QRectF(opaqueRect_).adjusted(-1, -1, 1, 1);
+}
+
+QRectF RotatingBitmapLayer::pictureBounds() const {
+  return toPicture().mapRect(drawnRect());
 }
 
 void RotatingBitmapLayer::draw(QPainter& painter, const QTransform& pictureToWidget) const {

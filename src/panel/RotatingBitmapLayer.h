@@ -17,7 +17,7 @@ class LayeredImageView;
 // place, which is given in picture pixels so the layer follows the view's
 // scaling and offset. It is blended over the picture with smooth resampling
 // at its master opacity. The view owns its layers; every change repaints
-// only the area the layer covered before and covers after.
+// only the area the layer's visible pixels covered before and cover after.
 class RotatingBitmapLayer {
  public:
   RotatingBitmapLayer(const RotatingBitmapLayer&) = delete;
@@ -43,7 +43,10 @@ class RotatingBitmapLayer {
 
   // Bitmap pixels to picture pixels.
   QTransform toPicture() const;
-  // The area the bitmap covers, in picture pixels.
+  // The part of the bitmap that is not fully transparent, with the pixel of
+  // resampling spill around it, in bitmap pixels.
+  QRectF drawnRect() const;
+  // The area that part covers, in picture pixels.
   QRectF pictureBounds() const;
 
  private:
@@ -58,6 +61,8 @@ class RotatingBitmapLayer {
   // The bitmap inside a one-pixel transparent margin, so that smooth
   // resampling fades the edges out instead of smearing the border outwards.
   QImage framed_;
+  // Where the bitmap is not fully transparent; empty when nowhere.
+  QRect opaqueRect_;
   QPointF pivot_;
   QPointF place_;
   float angle_ = 0.0f;

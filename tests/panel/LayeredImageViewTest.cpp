@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <vector>
@@ -182,6 +183,73 @@ TEST_F(LayeredImageViewTest, ATurnRepaintsOnlyWhereTheLayerWasAndIs) {
   layer->setAngle(10.0f);
   QApplication::processEvents();
   EXPECT_TRUE(recorder.painted.isEmpty());
+}
+
+int Area(const QRegion& region) {
+  int area = 0;
+  for (const QRect& rect : region) {
+    area += rect.width() * rect.height();
+  }
+  return area;
+}
+
+TEST_F(LayeredImageViewTest, ATurnRepaintsLittleMoreThanTheNeedleItself) {
+  // A long thin needle: a bar 101 x 3 from the centre of a 201 x 7 bitmap.
+  QImage bitmap = PlainPicture(QSize(201, 7), Qt::white);
+  for (int x = 100; x < 201; ++x) {
+    for (int y = 2; y <= 4; ++y) {
+      bitmap.setPixelColor(x, y, kRed);
+    }
+  }
+  layer->setBitmap(bitmap);
+  layer->setPivot(QPointF(100, 3));
+  layer->makeWhiteTransparent();
+  layer->setAngle(40.0f);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QApplication::processEvents();
+  PaintRecorder recorder;
+  view.installEventFilter(&recorder);
+
+  const QRect before = view.widgetBoundsOf(*layer);
+  layer->setAngle(45.0f);
+  const QRect after = view.widgetBoundsOf(*layer);
+  QApplication::processEvents();
+
+  ASSERT_FALSE(recorder.painted.isEmpty());
+  EXPECT_TRUE(QRegion(before.united(after)).contains(recorder.painted.boundingRect()));
+  EXPECT_LT(Area(recorder.painted), Area(QRegion(before).united(after)) / 2);
+}
+
+TEST_F(LayeredImageViewTest, TurnsLeaveNothingOfTheNeedleBehind) {
+  layer->setOpacity(190);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QApplication::processEvents();
+
+  // Each turn repaints only its own area of what the window shows.
+  for (float angle = 0.0f; angle < 400.0f; angle += 7.3f) {
+    layer->setAngle(angle);
+    QApplication::processEvents();
+  }
+  layer->setVisible(false);
+  layer->setVisible(true);
+  layer->setAngle(123.0f);
+  QApplication::processEvents();
+
+  // What the window shows is what a repaint of the whole view gives, but for
+  // rounding where the needle's edge was painted through a smaller clip; a
+  // stale needle would stand out by far more.
+  const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+  const QImage whole = view.grab().toImage();
+  ASSERT_EQ(shown.size(), whole.size());
+  int stale = 0;
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) {
+      stale += Near(shown.pixelColor(x, y), whole.pixelColor(x, y), 4) ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(stale, 0);
 }
 
 TEST_F(LayeredImageViewTest, MouseIsReportedInWidgetPixels) {
