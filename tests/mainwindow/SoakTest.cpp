@@ -39,11 +39,13 @@ constexpr int kUnplugAt = 3'000;    // within each cycle
 constexpr int kPlugAt = 3'100;      // five seconds later
 constexpr int kStillMagnetAt = kTicks - 200;
 constexpr std::uint8_t kAddress = 5;
-// Live heap the program may gain from the end of the first cycle to the end
-// of the run, both taken with the wire record cleared: caches settle within
-// the first cycles; a leak of a few bytes a tick or a container that grows
-// with each tick would amount to far more.
+// Live heap the program may gain over the second half of the run, both ends
+// taken with the wire record cleared. The toolkit's caches (glyphs, text
+// layout) fill up over the first few cycles, by how much depends on when the
+// window happened to be painted; a leak of a byte a tick or a container that
+// grows with each tick would amount to far more over half an hour.
 constexpr std::size_t kHeapGrowthLimit = 16 * 1024;
+static_assert(kTicks / 2 % kCycleTicks == 0, "half time falls on a cycle's start");
 
 // Bytes in use on the heap, where the allocator tells.
 std::optional<std::size_t> LiveHeapBytes() {
@@ -126,7 +128,7 @@ class SoakTest : public MainWindowFixture {
 
 TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
   start_ = clock_.TickCount() + kTickMs;
-  std::optional<std::size_t> heapAfterFirstCycle;
+  std::optional<std::size_t> heapAtHalfTime;
   int replugs = 0;
 
   for (int index = 0; index < kTicks; ++index) {
@@ -134,8 +136,8 @@ TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
     if (inCycle == 0 && index > 0) {
       ExpectNothingGrew();
       box_->ClearRecord();  // the test's own record of the wire
-      if (!heapAfterFirstCycle) {
-        heapAfterFirstCycle = LiveHeapBytes();
+      if (index == kTicks / 2) {
+        heapAtHalfTime = LiveHeapBytes();
       }
     }
     if (inCycle == kUnplugAt) {
@@ -172,9 +174,9 @@ TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
 
   box_->ClearRecord();
   const std::optional<std::size_t> heapAtEnd = LiveHeapBytes();
-  if (heapAfterFirstCycle && heapAtEnd) {
+  if (heapAtHalfTime && heapAtEnd) {
     const auto grown =
-        static_cast<std::ptrdiff_t>(*heapAtEnd) - static_cast<std::ptrdiff_t>(*heapAfterFirstCycle);
+        static_cast<std::ptrdiff_t>(*heapAtEnd) - static_cast<std::ptrdiff_t>(*heapAtHalfTime);
     RecordProperty("HeapGrowthBytes", std::to_string(grown));
     EXPECT_LE(grown, static_cast<std::ptrdiff_t>(kHeapGrowthLimit));
   }
