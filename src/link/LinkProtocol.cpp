@@ -3,6 +3,8 @@
 // reply of it and are dropped first; a reply of the wrong length drops
 // whatever waits in the queue and fails, since its bytes cannot be told from
 // noise, so that nothing of it reaches RegMirror or the next command.
+#include <algorithm>
+
 #include "InterfaceLink.h"
 
 namespace orvexa {
@@ -161,10 +163,11 @@ bool InterfaceLink::ScanBus() {
         state_.FoundAddresses.push_back(byte);
       }
     }
-    if (endSeen || clock_.TickCount() - start > kScanWindowMs) {
+    const std::uint32_t elapsed = clock_.TickCount() - start;
+    if (endSeen || elapsed > kScanWindowMs) {
       break;
     }
-    YieldBetweenPolls();
+    YieldBetweenPolls(std::min(kQueuePollPauseMs, kScanWindowMs + 1 - elapsed));
   }
   return endSeen && !state_.FoundAddresses.empty();
 }
