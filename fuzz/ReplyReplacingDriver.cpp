@@ -24,7 +24,7 @@ enum ReplyMode : std::uint8_t {
 
 FT_STATUS ReplyReplacingDriver::Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                                       std::uint32_t* bytesWritten) {
-  sim::VirtualBox* box = inner_.BoxOfHandle(handle);
+  sim::VirtualBox* box = sim_.BoxOfHandle(handle);
   if (box != nullptr) {
     // The record then holds this command alone, and stays short.
     box->ClearRecord();
@@ -35,7 +35,7 @@ FT_STATUS ReplyReplacingDriver::Write(FT_HANDLE handle, const void* buffer, std:
   if (bytes != nullptr) {
     exchange.request.assign(bytes, bytes + toWrite);
   }
-  const FT_STATUS status = inner_.Write(handle, buffer, toWrite, bytesWritten);
+  const FT_STATUS status = ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   // A command that did not get through is kept too: its window still counts.
   if (status == FT_OK && box != nullptr && box->Plugged() && bytesWritten != nullptr &&
       *bytesWritten == toWrite) {

@@ -5,7 +5,7 @@
 
 #include "ByteStream.h"
 #include "Clock.h"
-#include "FtDriver.h"
+#include "ForwardingDriver.h"
 #include "SimDriver.h"
 
 namespace orvexa::fuzz {
@@ -28,10 +28,10 @@ struct Exchange {
 //   3  the box's own reply, appended to the bytes still waiting.
 // When the input has ended the box answers for itself. The bytes wait at once,
 // so a reply never comes late; the box's own reply is the one it scheduled.
-class ReplyReplacingDriver final : public FtDriver {
+class ReplyReplacingDriver final : public ForwardingDriver {
  public:
   ReplyReplacingDriver(sim::SimDriver& inner, Clock& clock, ByteStream& replies)
-      : inner_(inner), clock_(clock), replies_(replies) {}
+      : ForwardingDriver(inner), sim_(inner), clock_(clock), replies_(replies) {}
 
   // The commands since the last ForgetExchanges, in order.
   const std::vector<Exchange>& Exchanges() const { return exchanges_; }
@@ -40,50 +40,14 @@ class ReplyReplacingDriver final : public FtDriver {
   void SetTracing(bool on) { tracing_ = on; }
   bool Tracing() const { return tracing_; }
 
-  FT_STATUS CreateDeviceInfoList(std::uint32_t* numDevices) override {
-    return inner_.CreateDeviceInfoList(numDevices);
-  }
-  FT_STATUS GetDeviceInfoList(FT_Device_Info_Node* list, std::uint32_t* numDevices) override {
-    return inner_.GetDeviceInfoList(list, numDevices);
-  }
-  FT_STATUS OpenEx(const char* serialNumber, std::uint32_t flags, FT_HANDLE* handle) override {
-    return inner_.OpenEx(serialNumber, flags, handle);
-  }
-  FT_STATUS SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override {
-    return inner_.SetLatencyTimer(handle, milliseconds);
-  }
-  FT_STATUS SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override {
-    return inner_.SetBitMode(handle, mask, mode);
-  }
-  FT_STATUS SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength, std::uint8_t stopBits,
-                                   std::uint8_t parity) override {
-    return inner_.SetDataCharacteristics(handle, wordLength, stopBits, parity);
-  }
-  FT_STATUS SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override {
-    return inner_.SetBaudRate(handle, baudRate);
-  }
-  FT_STATUS SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs) override {
-    return inner_.SetTimeouts(handle, readMs, writeMs);
-  }
-  FT_STATUS GetQueueStatus(FT_HANDLE handle, std::uint32_t* rxBytes) override {
-    return inner_.GetQueueStatus(handle, rxBytes);
-  }
-  FT_STATUS Read(FT_HANDLE handle, void* buffer, std::uint32_t toRead,
-                 std::uint32_t* bytesRead) override {
-    return inner_.Read(handle, buffer, toRead, bytesRead);
-  }
   FT_STATUS Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                   std::uint32_t* bytesWritten) override;
-  FT_STATUS Purge(FT_HANDLE handle, std::uint32_t mask) override {
-    return inner_.Purge(handle, mask);
-  }
-  FT_STATUS Close(FT_HANDLE handle) override { return inner_.Close(handle); }
 
  private:
   // What waits after the command: the reply the input chooses.
   std::vector<std::uint8_t> NextQueue(sim::VirtualBox& box);
 
-  sim::SimDriver& inner_;
+  sim::SimDriver& sim_;
   Clock& clock_;
   ByteStream& replies_;
   std::vector<Exchange> exchanges_;

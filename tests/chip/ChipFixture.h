@@ -3,44 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "InterfaceLink.h"
-#include "RecordingDialogs.h"
-#include "SimDriver.h"
-#include "VirtualClock.h"
+#include "LinkFixture.h"
 
 namespace orvexa::testing {
 
 // A link opened on a virtual box with one powered chip at kAddress, on a
 // virtual clock, with the settings file in a fresh temporary folder.
-class ChipFixture : public ::testing::Test {
+class ChipFixture : public LinkFixture {
  protected:
   static constexpr std::uint8_t kAddress = 5;
-
-  ChipFixture()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("orvexa-chip-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
-        driver_(clock_),
-        link_(state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface") {
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    state_.LinkBaudRate = 250000;
-    state_.LinkWordLength = 8;
-    state_.LinkStopBits = 2;
-    state_.LinkParity = 0;
-  }
-  ~ChipFixture() override { std::filesystem::remove_all(folder_); }
 
   void SetUp() override {
     box_ = &driver_.AddBox("ORX001");
     chip_ = &box_->AddChip(kAddress);
     box_->SetSupply(true);
-    link_.ListDevices(false);
-    ASSERT_TRUE(link_.ConnectInterface());
+    ASSERT_TRUE(Connect());
     state_.ChipAddress = kAddress;
     box_->ClearRecord();
   }
@@ -83,12 +63,6 @@ class ChipFixture : public ::testing::Test {
     box_->Faults().replyFaultCount = count;
   }
 
-  std::filesystem::path folder_;
-  VirtualClock clock_{1000};
-  sim::SimDriver driver_;
-  RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
   sim::VirtualBox* box_ = nullptr;
   sim::VirtualChip* chip_ = nullptr;
 };

@@ -20,9 +20,7 @@ namespace orvexa::testing {
 class LinkFixture : public ::testing::Test {
  protected:
   LinkFixture()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("orvexa-link-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+      : folder_(std::filesystem::temp_directory_path() / TestFolderName()),
         driver_(clock_),
         link_(state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface") {
     std::filesystem::remove_all(folder_);
@@ -33,6 +31,13 @@ class LinkFixture : public ::testing::Test {
     state_.LinkParity = 0;
   }
   ~LinkFixture() override { std::filesystem::remove_all(folder_); }
+
+  // One folder for each test of each suite, so that test programs running
+  // side by side never share one.
+  static std::string TestFolderName() {
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("orvexa-").append(test.test_suite_name()).append("-").append(test.name());
+  }
 
   // A box with a powered chip at `address`.
   sim::VirtualBox& AddBoxWithChip(const std::string& serial, std::uint8_t address = 5) {
