@@ -86,13 +86,8 @@ class InterfaceLink {
   ReplyWait WaitForReply(std::uint32_t count, std::uint32_t limitMs, std::uint32_t start);
   std::uint32_t ReadQueued();
   void SwitchSupply(bool on);
-  // The pause between two polls of the receive queue while a reply is
-  // awaited. The queue is polled, not waited on, and every sleep and wake-up
-  // costs processor time; a reply is still seen within this long of its
-  // arrival, well inside the shortest window.
-  static constexpr std::uint32_t kQueuePollPauseMs = 2;
   // Gives the processor up between two polls of the receive queue.
-  void YieldBetweenPolls(std::uint32_t milliseconds);
+  void YieldBetweenPolls() { clock_.Sleep(1); }
 
   SharedState& state_;
   FtDriver& driver_;

@@ -121,14 +121,8 @@ InterfaceLink::ReplyWait InterfaceLink::WaitForReply(std::uint32_t count, std::u
     if (wait.elapsed > limitMs) {
       return wait;
     }
-    // The last poll still comes one millisecond past the limit, as it would
-    // polling every millisecond.
-    YieldBetweenPolls(std::min(kQueuePollPauseMs, limitMs + 1 - wait.elapsed));
+    YieldBetweenPolls();
   }
-}
-
-void InterfaceLink::YieldBetweenPolls(std::uint32_t milliseconds) {
-  clock_.Sleep(milliseconds);
 }
 
 std::uint32_t InterfaceLink::ReadQueued() {

@@ -3,8 +3,6 @@
 // reply of it and are dropped first; a reply of the wrong length drops
 // whatever waits in the queue and fails, since its bytes cannot be told from
 // noise, so that nothing of it reaches RegMirror or the next command.
-#include <algorithm>
-
 #include "InterfaceLink.h"
 
 namespace orvexa {
@@ -163,11 +161,10 @@ bool InterfaceLink::ScanBus() {
         state_.FoundAddresses.push_back(byte);
       }
     }
-    const std::uint32_t elapsed = clock_.TickCount() - start;
-    if (endSeen || elapsed > kScanWindowMs) {
+    if (endSeen || clock_.TickCount() - start > kScanWindowMs) {
       break;
     }
-    YieldBetweenPolls(std::min(kQueuePollPauseMs, kScanWindowMs + 1 - elapsed));
+    YieldBetweenPolls();
   }
   return endSeen && !state_.FoundAddresses.empty();
 }

@@ -108,7 +108,7 @@ TEST_F(ProtocolTest, EepromWritesPauseBeforeWaiting) {
 
   start = clock_.TickCount();
   EXPECT_TRUE(link_.WriteRegister(5, 32, 7));
-  EXPECT_EQ(clock_.TickCount() - start, 2u);  // no pause: the first poll after the reply
+  EXPECT_EQ(clock_.TickCount() - start, 1u);
 }
 
 struct WindowCase {
