@@ -17,7 +17,6 @@
 #include "GlyphButton.h"
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
-#include "Readout.h"
 
 namespace orvexa::testing {
 namespace {
@@ -243,20 +242,6 @@ class FaultMatrixTest : public MainWindowFixture,
     return static_cast<int>(
         std::count_if(box_->CommandLog().begin(), box_->CommandLog().end(),
                       [](const sim::WireCommand& command) { return command.request[0] == 'V'; }));
-  }
-
-  // The readout labels against the chip's outputs now.
-  void ExpectReadoutOfTheChip() {
-    SharedState expected = state_;
-    for (int reg = 32; reg < 36; ++reg) {
-      expected.RegMirror[reg] = chip_->ReadRegister(reg);
-    }
-    const chip::Readout readout = chip::DecodeReadout(expected);
-    EXPECT_EQ(form_->LblPosRel->text().toStdString(), readout.numberText);
-    EXPECT_EQ(form_->LblPosAbs->text().toStdString(), readout.absoluteText);
-    EXPECT_EQ(form_->LblMagnetSt->text().toStdString(), readout.magnet.text);
-    EXPECT_EQ(form_->LblTaho->text().toStdString(), readout.speedText);
-    EXPECT_EQ(form_->LblAGCgain->text().toStdString(), readout.agcText);
   }
 
   sim::VirtualBox* box_ = nullptr;
@@ -501,7 +486,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
   EXPECT_EQ(form_->StatusPanelText(0), "Interface connected");
   EXPECT_EQ(form_->StatusPanelText(1), "Chip is powered");
   EXPECT_EQ(OutputReads(), 1);
-  ExpectReadoutOfTheChip();
+  ExpectReadoutOf(*chip_);
   EXPECT_TRUE(form_->RgACC->isEnabled()) << "one chip is served";
   EXPECT_TRUE(dialogs_.messages.empty());
 }

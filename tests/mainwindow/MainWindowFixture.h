@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <QLabel>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "DesktopServices.h"
 #include "InterfaceLink.h"
 #include "ProcessPriority.h"
+#include "Readout.h"
 #include "RecordingDialogs.h"
 #include "SimDriver.h"
 #include "SystemServices.h"
+#include "TestFolderName.h"
 #include "USBtoOrvexa_Main.h"
 #include "USBtoOrvexa_Variables.h"
 #include "VirtualClock.h"
@@ -57,10 +60,7 @@ class MainWindowFixture : public ::testing::Test {
  protected:
   static constexpr const char* kMakerAddress = "https://www.orvexa.example/";
 
-  MainWindowFixture()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("orvexa-window-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+  MainWindowFixture() : folder_(std::filesystem::temp_directory_path() / TestFolderName()) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -86,6 +86,20 @@ class MainWindowFixture : public ::testing::Test {
     form_->Timer1->stop();
     panel_ = std::make_unique<TForm2>(state_, form_.get());
     form_->SetPanel(panel_.get());
+  }
+
+  // The readout labels against the outputs `chip` has now.
+  void ExpectReadoutOf(sim::VirtualChip& chip) const {
+    SharedState expected = state_;
+    for (int reg = 32; reg < 36; ++reg) {
+      expected.RegMirror[reg] = chip.ReadRegister(reg);
+    }
+    const chip::Readout readout = chip::DecodeReadout(expected);
+    EXPECT_EQ(form_->LblPosRel->text().toStdString(), readout.numberText);
+    EXPECT_EQ(form_->LblPosAbs->text().toStdString(), readout.absoluteText);
+    EXPECT_EQ(form_->LblMagnetSt->text().toStdString(), readout.magnet.text);
+    EXPECT_EQ(form_->LblTaho->text().toStdString(), readout.speedText);
+    EXPECT_EQ(form_->LblAGCgain->text().toStdString(), readout.agcText);
   }
 
   template <typename Widget = QWidget>

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "MainWindowFixture.h"
-#include "Readout.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVEXA_SOAK_UNDER_ASAN 1
@@ -182,17 +181,8 @@ TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
   }
 
   // The readout shows what the chip's outputs are now.
-  SharedState expected = state_;
-  for (int reg = 32; reg < 36; ++reg) {
-    expected.RegMirror[reg] = chip_->ReadRegister(reg);
-  }
-  const chip::Readout readout = chip::DecodeReadout(expected);
-  EXPECT_EQ(form_->LblPosRel->text().toStdString(), readout.numberText);
-  EXPECT_EQ(form_->LblPosAbs->text().toStdString(), readout.absoluteText);
-  EXPECT_EQ(form_->LblMagnetSt->text().toStdString(), readout.magnet.text);
-  EXPECT_EQ(form_->LblTaho->text().toStdString(), readout.speedText);
-  EXPECT_EQ(form_->LblAGCgain->text().toStdString(), readout.agcText);
-  EXPECT_EQ(readout.absoluteText, "884");  // 77.7 degrees of 4096 steps
+  ExpectReadoutOf(*chip_);
+  EXPECT_EQ(form_->LblPosAbs->text(), "884");  // 77.7 degrees of 4096 steps
 }
 
 }  // namespace

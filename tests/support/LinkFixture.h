@@ -11,6 +11,7 @@
 #include "InterfaceLink.h"
 #include "RecordingDialogs.h"
 #include "SimDriver.h"
+#include "TestFolderName.h"
 #include "VirtualClock.h"
 
 namespace orvexa::testing {
@@ -31,13 +32,6 @@ class LinkFixture : public ::testing::Test {
     state_.LinkParity = 0;
   }
   ~LinkFixture() override { std::filesystem::remove_all(folder_); }
-
-  // One folder for each test of each suite, so that test programs running
-  // side by side never share one.
-  static std::string TestFolderName() {
-    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("orvexa-").append(test.test_suite_name()).append("-").append(test.name());
-  }
 
   // A box with a powered chip at `address`.
   sim::VirtualBox& AddBoxWithChip(const std::string& serial, std::uint8_t address = 5) {
