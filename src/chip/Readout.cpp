@@ -50,12 +50,16 @@ std::string SpeedText(std::uint16_t reg35, double tachoFullScale) {
   return FormatFixed(hz, 2) + " Hz \r\n" + FormatFixed(hz * 60.0, 1) + " RPM";
 }
 
-std::string AgcText(std::uint16_t reg34, std::uint16_t reg35) {
+double AgcPercent(std::uint16_t reg34, std::uint16_t reg35) {
   int gain = reg35 >> kAgcGainShift;
   if ((reg34 & kMagnetTooFarBit) != 0) {
     ++gain;
   }
-  return FormatFixed(static_cast<double>(gain) / 16.0 * 100.0, 1) + "%";
+  return static_cast<double>(gain) / 16.0 * 100.0;
+}
+
+std::string AgcText(std::uint16_t reg34, std::uint16_t reg35) {
+  return FormatFixed(AgcPercent(reg34, reg35), 1) + "%";
 }
 
 MagnetStatus MagnetStatusOf(std::uint16_t reg34) {

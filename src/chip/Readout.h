@@ -39,7 +39,9 @@ double TachoHz(std::uint16_t reg35, double tachoFullScale);
 std::string SpeedText(std::uint16_t reg35, double tachoFullScale);
 
 // g = register 35 bits 12 to 15, plus 1 when register 34 bit 14 (magnet too
-// far) is set; g / 16 x 100 with 1 decimal and "%": "75.0%".
+// far) is set; g / 16 x 100.
+double AgcPercent(std::uint16_t reg34, std::uint16_t reg35);
+// AgcPercent with 1 decimal and "%": "75.0%".
 std::string AgcText(std::uint16_t reg34, std::uint16_t reg35);
 
 struct MagnetStatus {
