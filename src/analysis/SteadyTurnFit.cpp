@@ -4,13 +4,12 @@
 #include <numbers>
 
 #include "LeastSquares.h"
+#include "SharedHarmonicSums.h"
 
 namespace orvexa::analysis {
 
 namespace {
 
-constexpr std::size_t kTurnUnknowns = 3;  // offset, speed, drift
-constexpr std::size_t kHarmonicUnknowns = 2 * kHarmonicOrders;
 // Each round moves the angle by what the last one found of the error; after
 // three the change is far below a hundredth of a count.
 constexpr int kRounds = 3;
@@ -20,20 +19,20 @@ double Scaled(const SteadyTurn& turn, double seconds) {
   return (seconds - turn.middleSeconds) / turn.halfSpanSeconds;
 }
 
-void PutTurnTerms(std::span<double> row, const SteadyTurn& turn, double seconds) {
+TurnTerms TurnTermsAt(const SteadyTurn& turn, double seconds) {
   const double t = Scaled(turn, seconds);
-  row[0] = 1.0;
-  row[1] = t;
-  row[2] = t * t;
+  return {1.0, t, t * t};
 }
 
-void PutHarmonicTerms(std::span<double> row, double angleCounts) {
+HarmonicTerms HarmonicTermsAt(double angleCounts) {
   const double radians = angleCounts * kRadiansPerCount;
+  HarmonicTerms terms{};
   for (std::size_t k = 0; k < static_cast<std::size_t>(kHarmonicOrders); ++k) {
     const double order = static_cast<double>(k + 1);
-    row[2 * k] = std::cos(order * radians);
-    row[2 * k + 1] = std::sin(order * radians);
+    terms[2 * k] = std::cos(order * radians);
+    terms[2 * k + 1] = std::sin(order * radians);
   }
+  return terms;
 }
 
 void TakeTurnTerms(SteadyTurn& turn, std::span<const double> solution) {
@@ -51,10 +50,8 @@ std::optional<SteadyTurn> FitTurnAlone(std::span<const TrackedPoint> points) {
     return std::nullopt;
   }
   LeastSquares fit(kTurnUnknowns);
-  std::array<double, kTurnUnknowns> row{};
   for (const TrackedPoint& point : points) {
-    PutTurnTerms(row, turn, point.seconds);
-    fit.AddRow(row, point.counts);
+    fit.AddRow(TurnTermsAt(turn, point.seconds), point.counts);
   }
   const auto solution = fit.Solve();
   if (!solution) {
@@ -98,17 +95,13 @@ std::optional<SteadyTurnFit> FitSteadyTurns(
     result.turns.push_back(*turn);
   }
   const std::size_t turnUnknowns = kTurnUnknowns * stretches.size();
-  const std::size_t unknowns = turnUnknowns + kHarmonicUnknowns;
-  std::vector<double> row(unknowns);
   for (int round = 0; round < kRounds; ++round) {
-    LeastSquares fit(unknowns);
+    SharedHarmonicSums fit(stretches.size());
     for (std::size_t s = 0; s < stretches.size(); ++s) {
       const SteadyTurn& turn = result.turns[s];
       for (const TrackedPoint& point : stretches[s]) {
-        std::fill(row.begin(), row.end(), 0.0);
-        PutTurnTerms(std::span(row).subspan(kTurnUnknowns * s, kTurnUnknowns), turn, point.seconds);
-        PutHarmonicTerms(std::span(row).subspan(turnUnknowns), turn.CountsAt(point.seconds));
-        fit.AddRow(row, point.counts);
+        fit.Add(s, TurnTermsAt(turn, point.seconds), HarmonicTermsAt(turn.CountsAt(point.seconds)),
+                point.counts);
       }
     }
     const auto solution = fit.Solve();

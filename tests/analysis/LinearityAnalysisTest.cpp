@@ -26,14 +26,18 @@ TimedReadout ReadoutAt(double seconds, double counts) {
   return {.seconds = seconds, .ok = true, .reg33 = absolute, .reg35 = 8 << 12};
 }
 
-// Feeds `turns` turns at `turnsPerSecond` one way and as many back.
-void TurnThereAndBack(LinearityMeasurement& measurement, double turns, double turnsPerSecond,
-                      const ErrorOf& error) {
-  const double countsPerReadout = turnsPerSecond * kPeriod * 4096.0;
-  const int each = static_cast<int>(turns * 4096.0 / countsPerReadout);
+// Feeds `legs` stretches of `turns` turns each at about `turnsPerSecond`,
+// turning back after each. Each leg is a little faster than the one
+// before, so that the readouts' cut to whole counts falls differently on
+// each, as it would with a motor.
+void TurnBackAndForth(LinearityMeasurement& measurement, int legs, double turns,
+                      double turnsPerSecond, const ErrorOf& error) {
   double angleCounts = 1000.0;
   double seconds = 0.0;
-  for (const int direction : {1, -1}) {
+  for (int leg = 0; leg < legs; ++leg) {
+    const double countsPerReadout = turnsPerSecond * (1.0 + 0.003 * leg) * kPeriod * 4096.0;
+    const int each = static_cast<int>(turns * 4096.0 / countsPerReadout);
+    const int direction = leg % 2 == 0 ? 1 : -1;
     for (int i = 0; i < each; ++i) {
       const double degrees = angleCounts * 360.0 / 4096.0;
       measurement.Add(ReadoutAt(seconds, angleCounts + error(degrees, direction) * 4096.0 / 360.0));
@@ -54,9 +58,9 @@ TEST(LinearityAnalysis, HysteresisIsTheLargestGapBetweenTheTwoDirections) {
     double amplitude;
     double phaseShift;
   };
-  for (const Case c : {Case{1.0, 20.0}, Case{0.5, 60.0}, Case{2.0, 5.0}}) {
+  for (const Case c : {Case{1.0, 20.0}, Case{0.5, 60.0}, Case{2.0, 12.0}}) {
     LinearityMeasurement measurement(4.0);
-    TurnThereAndBack(measurement, 2.0, 0.2, [&](double angle, int direction) {
+    TurnBackAndForth(measurement, 2, 2.0, 0.2, [&](double angle, int direction) {
       return FirstHarmonic(c.amplitude, direction > 0 ? 0.0 : c.phaseShift, angle);
     });
 
@@ -68,6 +72,24 @@ TEST(LinearityAnalysis, HysteresisIsTheLargestGapBetweenTheTwoDirections) {
     // What both ways share is the mean of the two.
     EXPECT_NEAR(result.harmonics[0].phaseDegrees, c.phaseShift / 2.0, 2.0);
   }
+}
+
+// Every stretch has its own steady turn; the harmonics are shared by all.
+TEST(LinearityAnalysis, ManyTurnsBackAreMeasuredTogether) {
+  LinearityMeasurement measurement(1000.0);
+  TurnBackAndForth(measurement, 40, 1.2, 0.3, [](double angle, int) {
+    return FirstHarmonic(0.8, 250.0, angle) +
+           0.2 * std::cos((3 * angle - 10.0) * kRadiansPerDegree);
+  });
+
+  const LinearityResult result = measurement.Result();
+  ASSERT_FALSE(result.Refused()) << result.refusalReason;
+  EXPECT_TRUE(result.bothDirections);
+  EXPECT_GT(result.turns, 40.0) << "every leg is measured";
+  EXPECT_NEAR(result.harmonics[0].amplitudeDegrees, 0.8, 0.01);
+  EXPECT_NEAR(result.harmonics[0].phaseDegrees, 250.0, 1.0);
+  EXPECT_NEAR(result.harmonics[2].amplitudeDegrees, 0.2, 0.01);
+  EXPECT_NEAR(result.harmonics[2].phaseDegrees, 10.0, 1.0);
 }
 
 TEST(LinearityAnalysis, FailedReadoutsOfATurningRunAreLeftOutAndCounted) {
