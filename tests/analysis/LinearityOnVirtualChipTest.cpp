@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HarmonicCase{"FirstHalfADegree", {{1, 0.5, 300.0}}},
                       HarmonicCase{"FirstOneDegree", {{1, 1.0, 0.0}}},
                       HarmonicCase{"FirstThreeDegrees", {{1, 3.0, 135.0}}},
-                      HarmonicCase{"FirstTurningBack", {{1, 1.0, 200.0}}, -kSpeed},
+                      HarmonicCase{"FirstTurningTheOtherWay", {{1, 1.0, 200.0}}, -kSpeed},
                       HarmonicCase{"AllThree", {{1, 1.0, 30.0}, {2, 0.5, 100.0}, {3, 0.2, 250.0}}},
                       HarmonicCase{"SecondAndThirdLarger",
                                    {{1, 0.3, 310.0}, {2, 2.0, 20.0}, {3, 1.0, 170.0}}}),
