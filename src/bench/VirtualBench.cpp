@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "AngleErrorPanel.h"
 #include "BenchTarget.h"
 #include "BoxPanel.h"
 #include "BusPanel.h"
@@ -36,6 +37,7 @@ VirtualBench::VirtualBench(sim::SimDriver& driver, QWidget* parent)
   add(hardware, new BoxPanel(*target_));
   add(hardware, new BusPanel(*target_));
   add(hardware, new MagnetPanel(*target_));
+  add(hardware, new AngleErrorPanel(*target_));
   add(hardware, new FaultsPanel(*target_));
   hardware->addStretch();
   add(views, new RegisterView(*target_));

@@ -124,8 +124,9 @@ void VirtualChip::ComputeOutputs() {
   const std::uint16_t reg49 = registers_[49];
   const std::uint16_t reg51 = registers_[51];
 
-  const auto absolute = static_cast<std::uint16_t>(
-      static_cast<long long>(std::floor(magnet.angleDegrees / 360.0 * 4096.0)) & kPositionMask);
+  const double angleCounts = angleError_.Apply(magnet.angleDegrees / 360.0 * 4096.0);
+  const auto absolute =
+      static_cast<std::uint16_t>(static_cast<long long>(std::floor(angleCounts)) & kPositionMask);
   const std::uint16_t zero = reg49 & kPositionMask;
   std::uint16_t relative = (reg49 & kSignCcw) ? static_cast<std::uint16_t>(zero - absolute)
                                               : static_cast<std::uint16_t>(absolute - zero);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "AngleError.h"
 #include "Clock.h"
 #include "MagnetState.h"
 
@@ -11,8 +12,9 @@ namespace orvexa::sim {
 // One encoder chip on the box's bus: 56 registers of 16 bits.
 //  - 0 to 7: the EEPROM image (EEPROM register k holds the stored value of
 //    register 48 + k); a write of register 0 makes 48 to 55 follow 0 to 7.
-//  - 32 to 35: outputs, computed at each read from the magnet and the
-//    configuration (zero position, direction, resolution, tacho range).
+//  - 32 to 35: outputs, computed at each read from the magnet, the angle
+//    error and the configuration (zero position, direction, resolution,
+//    tacho range).
 //  - 48 to 55: configuration; register 48 bits 0 to 6 are the bus address,
 //    so a write that changes them moves the chip at once.
 // Switching the supply on loads 48 to 55 from the EEPROM image.
@@ -41,6 +43,12 @@ class VirtualChip {
   // The magnet now, its angle advanced by its speed.
   MagnetState Magnet();
 
+  // What the chip adds to the magnet's angle; exact until set.
+  const AngleError& GetAngleError() const { return angleError_.Settings(); }
+  void SetAngleError(const AngleError& error) { angleError_.Set(error); }
+  // Starts the angle noise afresh from `seed`, so a run can be repeated.
+  void SeedAngleNoise(std::uint32_t seed) { angleError_.Seed(seed); }
+
   // Called by the box when the supply comes on.
   void PowerUp();
 
@@ -54,6 +62,7 @@ class VirtualChip {
   std::array<std::uint16_t, 8> stuckValue_{};
   MagnetState magnet_;
   double magnetSetAt_ = 0.0;
+  AngleErrorModel angleError_;
 };
 
 }  // namespace orvexa::sim

@@ -1,0 +1,260 @@
+#include "LinearityAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "NumberFormat.h"
+#include "Steadiness.h"
+#include "SteadyTurnFit.h"
+
+namespace orvexa::analysis {
+
+namespace {
+
+constexpr double kTurnGuardCounts = kCountsPerTurn / 32.0;
+// Steadiness is checked a quarter turn at a time, never fewer readouts.
+constexpr std::size_t kFewestInWindow = 8;
+constexpr const char* kNoSteadyTurn =
+    "The speed was not steady: the readouts do not fit a steady turn.";
+
+// A stretch in one direction of a whole turn or more.
+struct Measured {
+  std::span<const TrackedPoint> points;
+  int direction = 0;
+  double turns = 0.0;
+
+  double ReadoutsPerTurn() const { return static_cast<double>(points.size() - 1) / turns; }
+};
+
+// Some of the stretches and their fit.
+struct StretchFit {
+  std::vector<const Measured*> stretches;
+  SteadyTurnFit fit;
+};
+
+std::string Fixed(double value, int decimals) {
+  return chip::FormatFixed(value, decimals);
+}
+
+LinearityResult Refuse(LinearityResult result, Refusal refusal, std::string reason) {
+  result.refusal = refusal;
+  result.refusalReason = std::move(reason);
+  return result;
+}
+
+// The stretch without the points near a turning point.
+std::span<const TrackedPoint> Trimmed(const std::vector<TrackedPoint>& points,
+                                      const Stretch& stretch) {
+  std::size_t first = stretch.first;
+  std::size_t last = stretch.last;
+  const double start = points[stretch.first].counts;
+  const double end = points[stretch.last].counts;
+  while (stretch.startsAtTurn && first < last &&
+         std::abs(points[first].counts - start) < kTurnGuardCounts) {
+    ++first;
+  }
+  while (stretch.endsAtTurn && last > first &&
+         std::abs(end - points[last].counts) < kTurnGuardCounts) {
+    --last;
+  }
+  return std::span(points).subspan(first, last - first + 1);
+}
+
+// The stretches of a whole turn or more; `longest` is told the most turns
+// of any stretch.
+std::vector<Measured> MeasuredStretches(const TurnTracker& tracker, double& longest) {
+  std::vector<Measured> measured;
+  longest = 0.0;
+  for (const Stretch& stretch : tracker.Stretches()) {
+    const auto points = Trimmed(tracker.Points(), stretch);
+    const double turns = std::abs(points.back().counts - points.front().counts) / kCountsPerTurn;
+    longest = std::max(longest, turns);
+    if (stretch.direction != 0 && turns >= 1.0) {
+      measured.push_back({points, stretch.direction, turns});
+    }
+  }
+  return measured;
+}
+
+// The stretches of one direction (0: of both) with their fit.
+std::optional<StretchFit> FitStretches(const std::vector<Measured>& measured, int direction) {
+  StretchFit result;
+  std::vector<std::span<const TrackedPoint>> points;
+  for (const Measured& stretch : measured) {
+    if (direction == 0 || stretch.direction == direction) {
+      result.stretches.push_back(&stretch);
+      points.push_back(stretch.points);
+    }
+  }
+  if (points.empty()) {
+    return std::nullopt;
+  }
+  auto fit = FitSteadyTurns(points);
+  if (!fit) {
+    return std::nullopt;
+  }
+  result.fit = std::move(*fit);
+  return result;
+}
+
+// What a fit's steady turns and harmonics leave of each stretch, in counts.
+void AddLeftovers(const std::vector<const Measured*>& stretches, const SteadyTurnFit& fit,
+                  std::vector<std::vector<double>>& leftovers) {
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    const SteadyTurn& turn = fit.turns[s];
+    std::vector<double>& left = leftovers.emplace_back();
+    for (const TrackedPoint& point : stretches[s]->points) {
+      const double error = point.counts - turn.CountsAt(point.seconds);
+      left.push_back(error -
+                     ErrorAt(fit.harmonics, AngleDegrees(turn, point.seconds)) / kDegreesPerCount);
+    }
+  }
+}
+
+double RootMeanSquare(const std::vector<std::vector<double>>& sequences) {
+  double squares = 0.0;
+  std::size_t count = 0;
+  for (const auto& values : sequences) {
+    for (const double value : values) {
+      squares += value * value;
+      ++count;
+    }
+  }
+  return count > 0 ? std::sqrt(squares / static_cast<double>(count)) : 0.0;
+}
+
+// The error curve against the fitted angle, and its peak-to-peak.
+void FillErrorCurve(LinearityResult& result, const std::vector<const Measured*>& stretches,
+                    const SteadyTurnFit& fit) {
+  double lowest = 0.0;
+  double highest = 0.0;
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    const SteadyTurn& turn = fit.turns[s];
+    for (const TrackedPoint& point : stretches[s]->points) {
+      const double error = (point.counts - turn.CountsAt(point.seconds)) * kDegreesPerCount;
+      if (result.errorCurve.empty()) {
+        lowest = highest = error;
+      }
+      lowest = std::min(lowest, error);
+      highest = std::max(highest, error);
+      result.errorCurve.push_back(
+          {AngleDegrees(turn, point.seconds), error, stretches[s]->direction});
+    }
+  }
+  result.curvePeakToPeakDegrees = highest - lowest;
+  result.used = static_cast<int>(result.errorCurve.size());
+}
+
+void FillTurning(LinearityResult& result, const std::vector<const Measured*>& stretches,
+                 const SteadyTurnFit& fit) {
+  double seconds = 0.0;
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    const auto& points = stretches[s]->points;
+    result.turns += stretches[s]->turns;
+    seconds += points.back().seconds - points.front().seconds;
+    result.speedChangePercent =
+        std::max(result.speedChangePercent, std::abs(fit.turns[s].SpeedChange()) * 100.0);
+  }
+  result.speedTurnsPerSecond = seconds > 0.0 ? result.turns / seconds : 0.0;
+}
+
+std::string NotInRangeReason(const MagnetSummary& magnet) {
+  return "The magnet was not in range in " +
+         chip::FormatInteger(magnet.Readouts() - magnet.inRange) + " of " +
+         chip::FormatInteger(magnet.Readouts()) + " readouts: " + MagnetVerdict(magnet) + ".";
+}
+
+std::string TooFastReason(const Measured& sparsest) {
+  const auto& points = sparsest.points;
+  const double seconds = points.back().seconds - points.front().seconds;
+  const double perSecond = seconds > 0.0 ? static_cast<double>(points.size() - 1) / seconds : 0.0;
+  // Rounded down, so that the speed told is below the limit.
+  const double fastest =
+      std::floor(perSecond / LinearityMeasurement::kMinReadoutsPerTurn * 100.0) / 100.0;
+  return "Only " + Fixed(sparsest.ReadoutsPerTurn(), 1) + " readouts a turn; at least " +
+         chip::FormatInteger(LinearityMeasurement::kMinReadoutsPerTurn) +
+         " are needed: turn the magnet slower than " + Fixed(fastest, 2) + " turns a second.";
+}
+
+}  // namespace
+
+LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
+                                 const MagnetSummary& magnet) {
+  LinearityResult result;
+  result.samples = static_cast<int>(tracker.Points().size());
+  result.failed = failed;
+  result.magnet = magnet;
+  if (tracker.Points().empty()) {
+    return Refuse(result, Refusal::NoReadouts, "No readout succeeded.");
+  }
+  if (!magnet.AlwaysInRange()) {
+    return Refuse(result, Refusal::MagnetNotInRange, NotInRangeReason(magnet));
+  }
+  double longest = 0.0;
+  const std::vector<Measured> measured = MeasuredStretches(tracker, longest);
+  if (measured.empty()) {
+    return Refuse(result, Refusal::LessThanOneTurn,
+                  "The magnet turned " + Fixed(longest, 2) +
+                      " turns in one direction; at least one whole turn is needed.");
+  }
+  const Measured& sparsest =
+      *std::min_element(measured.begin(), measured.end(), [](const Measured& a, const Measured& b) {
+        return a.ReadoutsPerTurn() < b.ReadoutsPerTurn();
+      });
+  result.readoutsPerTurn = sparsest.ReadoutsPerTurn();
+  if (result.readoutsPerTurn < LinearityMeasurement::kMinReadoutsPerTurn) {
+    return Refuse(result, Refusal::TooFewReadoutsPerTurn, TooFastReason(sparsest));
+  }
+
+  // Each direction against its own steady turns and harmonics, so that an
+  // error that differs with the direction is no stray from a steady turn.
+  std::vector<StretchFit> directions;
+  for (const int direction : {1, -1}) {
+    const bool turned =
+        std::any_of(measured.begin(), measured.end(),
+                    [direction](const Measured& m) { return m.direction == direction; });
+    if (!turned) {
+      continue;
+    }
+    auto fit = FitStretches(measured, direction);
+    if (!fit) {
+      return Refuse(result, Refusal::SpeedNotSteady, kNoSteadyTurn);
+    }
+    directions.push_back(std::move(*fit));
+  }
+  std::vector<std::vector<double>> leftovers;
+  for (const StretchFit& direction : directions) {
+    AddLeftovers(direction.stretches, direction.fit, leftovers);
+  }
+  const std::size_t window = std::max(
+      kFewestInWindow, static_cast<std::size_t>(std::lround(result.readoutsPerTurn / 4.0)));
+  const Stray stray = StrayOf(leftovers, window);
+  if (!stray.Steady()) {
+    return Refuse(result, Refusal::SpeedNotSteady,
+                  "The speed was not steady: the angle strayed " +
+                      Fixed(stray.largestCounts * kDegreesPerCount, 2) +
+                      "° from a steady turn, where its noise explains " +
+                      Fixed(stray.allowedCounts * kDegreesPerCount, 2) + "°.");
+  }
+  result.noiseDegrees = RootMeanSquare(leftovers) * kDegreesPerCount;
+
+  // The error both directions share.
+  result.bothDirections = directions.size() == 2;
+  std::optional<StretchFit> shared = directions[0];
+  if (result.bothDirections) {
+    shared = FitStretches(measured, 0);
+    if (!shared) {
+      return Refuse(result, Refusal::SpeedNotSteady, kNoSteadyTurn);
+    }
+    result.hysteresisDegrees =
+        LargestDifference(directions[0].fit.harmonics, directions[1].fit.harmonics);
+  }
+  FillErrorCurve(result, shared->stretches, shared->fit);
+  FillTurning(result, shared->stretches, shared->fit);
+  result.harmonics.assign(shared->fit.harmonics.begin(), shared->fit.harmonics.end());
+  result.peakToPeakDegrees = PeakToPeak(result.harmonics);
+  return result;
+}
+
+}  // namespace orvexa::analysis
