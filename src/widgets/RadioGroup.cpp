@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -20,6 +21,29 @@ constexpr int kLeftMargin = 6;
 constexpr int kRightMargin = 4;
 // Room below the items, above the bottom frame line.
 constexpr int kBottomMargin = 2;
+
+// The gap between indicator and text of items in cells too narrow for the
+// style's own gap.
+constexpr int kTightLabelSpacing = 2;
+
+// The style of the items of a group whose cells are narrow: a small gap
+// between indicator and text, so that each text stays closer to its own
+// indicator than to the next item's.
+class TightItemStyle final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_RadioButtonLabelSpacing ? std::min(value, kTightLabelSpacing) : value;
+  }
+};
+
+// The gap between an item's indicator and its text.
+int LabelGap(const QRadioButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  return button.style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, &button);
+}
 
 // The width an item needs to show its whole text: the indicator, the gap and
 // the text. (The button's size hint adds room for a focus frame, which the
@@ -100,17 +124,43 @@ void RadioGroup::changeEvent(QEvent* event) {
 }
 
 void RadioGroup::ArrangeItems() {
+  if (ItemCount() == 0) {
+    return;
+  }
   // The caption sits on the top frame line; the items share what is below.
   const int captionHeight = fontMetrics().height();
   const QRect area(kLeftMargin, captionHeight, width() - kLeftMargin - kRightMargin,
                    height() - captionHeight - kBottomMargin);
-  QList<int> neededWidths;
-  for (const QRadioButton* button : itemButtons_) {
-    neededWidths.append(NeededWidth(*button));
+  const auto arrange = [&] {
+    QList<int> neededWidths;
+    for (const QRadioButton* button : itemButtons_) {
+      neededWidths.append(NeededWidth(*button));
+    }
+    const QList<QRect> cells = RadioItemCells(area, columns_, neededWidths);
+    int roomAfterText = QWIDGETSIZE_MAX;
+    for (int index = 0; index < ItemCount(); ++index) {
+      itemButtons_[index]->setGeometry(cells[index]);
+      roomAfterText = std::min(roomAfterText, cells[index].width() - neededWidths[index]);
+    }
+    return roomAfterText;
+  };
+  const bool tight = tightStyle_ != nullptr && itemButtons_.front()->style() == tightStyle_;
+  if (tight) {
+    for (QRadioButton* button : itemButtons_) {
+      button->setStyle(nullptr);
+    }
   }
-  const QList<QRect> cells = RadioItemCells(area, columns_, neededWidths);
-  for (int index = 0; index < ItemCount(); ++index) {
-    itemButtons_[index]->setGeometry(cells[index]);
+  // A text that ends as near the next indicator as its own would be read as
+  // the next item's.
+  if (arrange() < LabelGap(*itemButtons_.front())) {
+    if (tightStyle_ == nullptr) {
+      tightStyle_ = new TightItemStyle;
+      tightStyle_->setParent(this);
+    }
+    for (QRadioButton* button : itemButtons_) {
+      button->setStyle(tightStyle_);
+    }
+    arrange();
   }
 }
 
