@@ -105,6 +105,7 @@ void TForm1::ShowPollState(PollState found) {
       CbBeriSkoz->setChecked(false);
       SetEnabled({CbBeriSkoz, Btn_AR_pos, RbNumber, Rbdegrees, BtnProg, BtnRead}, false);
       ShowNoReadout();
+      NoteReadout(false);  // what the other views keep is no longer current
       // Nothing is known of the bus behind a box that is gone: the chip
       // found after the reconnection loads its configuration again.
       state_.FoundAddresses.clear();

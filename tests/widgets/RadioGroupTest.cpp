@@ -191,5 +191,44 @@ TEST_F(RadioGroupTest, TheWindowsGroupsShowTheirItemsWhole) {
   }
 }
 
+// In a row of narrow cells each text stays nearer its own indicator than the
+// next item's, so that it is read as its own item's.
+TEST_F(RadioGroupTest, EachTextLiesNearerItsOwnIndicatorThanTheNext) {
+  struct Case {
+    const char* caption;
+    QStringList items;
+    int columns;
+    QSize size;
+  };
+  const std::vector<Case> cases = {
+      {" UVW - number of pole pairs ", {"1", "2", "3", "4", "5", "6", "7", "8"}, 8, {250, 38}},
+      {" Resolution ", kResolutions, 4, {250, 48}},
+      {" Regulator voltage ", {"3.3 V", "3 V"}, 2, {250, 38}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    RadioGroup group(c.caption, c.items, c.columns, &window_);
+    group.setGeometry(QRect(QPoint(0, 0), c.size));
+    group.show();
+    const auto rectOf = [](const QRadioButton* button, QStyle::SubElement element) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      return button->style()->subElementRect(element, &option, button).translated(button->pos());
+    };
+    const int rows = (group.ItemCount() + c.columns - 1) / c.columns;
+    for (int index = 0; index + rows < group.ItemCount(); ++index) {
+      SCOPED_TRACE(index);
+      const QRadioButton* button = group.ItemButton(index);
+      const QRadioButton* next = group.ItemButton(index + rows);  // the next column
+      const int indicatorEnd = rectOf(button, QStyle::SE_RadioButtonIndicator).right();
+      const int textStart = rectOf(button, QStyle::SE_RadioButtonContents).left();
+      const int textEnd = textStart + button->fontMetrics().horizontalAdvance(button->text());
+      const int nextIndicator = rectOf(next, QStyle::SE_RadioButtonIndicator).left();
+      EXPECT_LT(textStart - indicatorEnd, nextIndicator - textEnd);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvexa
