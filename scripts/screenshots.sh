@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the demo program on a virtual X server:
-# the main window, its folded compact readout, the analogue panel in Position
-# and in Tacho mode, and the Virtual bench. Builds the demo when needed and
-# writes docs/screenshots/*.png.
+# the main window, its folded compact readout (also while replies are lost),
+# the analogue panel in Position and in Tacho mode, and the Virtual bench.
+# Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
 set -euo pipefail
@@ -84,6 +84,16 @@ bench_field() {  # key value
   xdotool key Return
 }
 
+# Picks what the bench's box does with the program's replies (0: on time,
+# 3: lost).
+bench_replies() {  # index
+  xdotool windowfocus --sync "$bench"
+  xdotool key --clearmodifiers alt+r Home
+  for _ in $(seq "$1"); do
+    xdotool key Down
+  done
+}
+
 shoot() {  # window name
   # No date chunks, so a picture that did not change stays the same file.
   import -window "$1" -strip -define png:exclude-chunks=date,time "$out/$2.png"
@@ -105,6 +115,14 @@ shoot "$main" main-window
 click "$main" 18 18
 settle
 shoot "$main" compact-readout
+
+# Replies lost: the header counts the failed exchanges and the readout that
+# stands is greyed; once the replies come again all is on time.
+bench_replies 3
+settle 1.5
+shoot "$main" compact-readout-replies-lost
+bench_replies 0
+settle 3
 click "$main" 18 18
 settle
 

@@ -119,7 +119,10 @@ void TForm1::CreateHeaderControls() {
                               "PanelHiddenDisplay", 188, 1, 349, 33);
   LabelPOSdeg = MakeReadoutLabel(PanelHiddenDisplay, "LabelPOSdeg", "--",
                                  DesignFont("Arial Narrow", 35, true));
-  LabelPOSdeg->setGeometry(0, 0, 220, 42);
+  // Right-aligned on the design's right edge; wide enough for the widest
+  // angle, and clear of the link health texts to its left, which a label
+  // that paints what lies beneath it would otherwise copy.
+  LabelPOSdeg->setGeometry(60, 0, 160, 42);
   LabelPOSdeg->setAlignment(Qt::AlignRight | Qt::AlignTop);
   LabelPOSInc = MakeReadoutLabel(PanelHiddenDisplay, "LabelPOSInc", "--",
                                  DesignFont("Arial Narrow", 19, true));

@@ -64,12 +64,11 @@ TEST_F(LinkHealthTest, TheLongestTextsFitBesideTheFoldedReadout) {
   const QFontMetrics metrics = form_->LblReplies->fontMetrics();
   EXPECT_LE(metrics.horizontalAdvance("Replies: 20 of the last 20 failed"), health.width());
   EXPECT_LE(metrics.horizontalAdvance(Box()), health.width());
-  // The compact readout's figures are right-aligned; the widest angle still
-  // starts to the right of the health texts.
+  // The compact readout's angle fits its label, which lies to the right of
+  // the health texts (it paints what lies beneath it, texts included).
   const QLabel* angle = form_->LabelPOSdeg;
-  const int angleLeft = angle->mapTo(form_.get(), QPoint(angle->width(), 0)).x() -
-                        angle->fontMetrics().horizontalAdvance(QString::fromUtf8("359.91°"));
-  EXPECT_LT(health.right(), angleLeft);
+  EXPECT_LE(angle->fontMetrics().horizontalAdvance(QString::fromUtf8("359.91°")), angle->width());
+  EXPECT_LT(health.right(), angle->mapTo(form_.get(), QPoint(0, 0)).x());
 }
 
 TEST_F(LinkHealthTest, WithTwoBoxesTheOneInUseIsNamed) {
