@@ -38,11 +38,29 @@ class TightItemStyle final : public QProxyStyle {
   }
 };
 
-// The gap between an item's indicator and its text.
-int LabelGap(const QRadioButton& button) {
+// A part of an item as its style lays it out, in the group's coordinates.
+QRect ItemPart(const QRadioButton& button, QStyle::SubElement part) {
   QStyleOptionButton option;
   option.initFrom(&button);
-  return button.style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, &button);
+  option.text = button.text();
+  return button.style()->subElementRect(part, &option, &button).translated(button.pos());
+}
+
+// Whether some item's text ends as near the next column's indicator as its
+// own indicator, or nearer: it would be read as the next item's.
+bool TextsCrowdTheNextColumn(const QList<QRadioButton*>& buttons, int rows) {
+  for (qsizetype index = 0; index + rows < buttons.size(); ++index) {
+    const QRadioButton& button = *buttons[index];
+    const QRect text = ItemPart(button, QStyle::SE_RadioButtonContents);
+    const int before = text.left() - ItemPart(button, QStyle::SE_RadioButtonIndicator).right();
+    const int textEnd = text.left() + button.fontMetrics().horizontalAdvance(button.text());
+    const int after =
+        ItemPart(*buttons[index + rows], QStyle::SE_RadioButtonIndicator).left() - textEnd;
+    if (after <= before) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The width an item needs to show its whole text: the indicator, the gap and
@@ -137,12 +155,9 @@ void RadioGroup::ArrangeItems() {
       neededWidths.append(NeededWidth(*button));
     }
     const QList<QRect> cells = RadioItemCells(area, columns_, neededWidths);
-    int roomAfterText = QWIDGETSIZE_MAX;
     for (int index = 0; index < ItemCount(); ++index) {
       itemButtons_[index]->setGeometry(cells[index]);
-      roomAfterText = std::min(roomAfterText, cells[index].width() - neededWidths[index]);
     }
-    return roomAfterText;
   };
   const bool tight = tightStyle_ != nullptr && itemButtons_.front()->style() == tightStyle_;
   if (tight) {
@@ -150,9 +165,9 @@ void RadioGroup::ArrangeItems() {
       button->setStyle(nullptr);
     }
   }
-  // A text that ends as near the next indicator as its own would be read as
-  // the next item's.
-  if (arrange() < LabelGap(*itemButtons_.front())) {
+  arrange();
+  const int rows = (ItemCount() + columns_ - 1) / columns_;
+  if (TextsCrowdTheNextColumn(itemButtons_, rows)) {
     if (tightStyle_ == nullptr) {
       tightStyle_ = new TightItemStyle;
       tightStyle_->setParent(this);
