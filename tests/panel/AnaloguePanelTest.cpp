@@ -286,13 +286,14 @@ TEST(AnaloguePanelWindow, CentredOverTheMainWindowOnlyTheFirstTime) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
   SharedState state;
   auto* panel = new TForm2(state, &mainWindow);  // owned by the main window
-  panel->resize(300, 200);                       // small enough for every test screen
-  panel->move(0, 0);                             // a place set before the first show does not count
+  const QSize size(400, 300);                    // small enough for every test screen
+  panel->resize(size);
+  panel->move(0, 0);  // a place set before the first show does not count
   panel->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
   const QPoint offset = panel->frameGeometry().center() - mainWindow.frameGeometry().center();
   EXPECT_LE(offset.manhattanLength(), 2);
-  EXPECT_EQ(panel->size(), QSize(300, 200));
+  EXPECT_EQ(panel->size(), size);
 
   panel->hide();
   panel->move(20, 30);
