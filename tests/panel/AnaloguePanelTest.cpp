@@ -281,12 +281,12 @@ TEST(AnaloguePanelPictures, AReadableFileInTheWorkingDirectoryWins) {
 
 TEST(AnaloguePanelWindow, CentredOverTheMainWindowOnlyTheFirstTime) {
   QWidget mainWindow;
-  mainWindow.setGeometry(100, 80, 686, 500);
+  mainWindow.setGeometry(0, 0, 686, 500);
   mainWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
   SharedState state;
   auto* panel = new TForm2(state, &mainWindow);  // owned by the main window
-  const QSize size(400, 300);                    // small enough for every test screen
+  const QSize size(300, 200);                    // small enough for every test screen
   panel->resize(size);
   panel->move(0, 0);  // a place set before the first show does not count
   panel->show();
