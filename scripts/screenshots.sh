@@ -84,14 +84,12 @@ bench_field() {  # key value
   xdotool key Return
 }
 
-# Picks what the bench's box does with the program's replies (0: on time,
-# 3: lost).
-bench_replies() {  # index
+# Picks what the bench's box does with the program's replies with one key,
+# so that no item on the way (garbled replies) comes into force: Home for
+# "on time", l for "lost".
+bench_replies() {  # key
   xdotool windowfocus --sync "$bench"
-  xdotool key --clearmodifiers alt+r Home
-  for _ in $(seq "$1"); do
-    xdotool key Down
-  done
+  xdotool key --clearmodifiers alt+r "$1"
 }
 
 shoot() {  # window name
@@ -118,10 +116,10 @@ shoot "$main" compact-readout
 
 # Replies lost: the header counts the failed exchanges and the readout that
 # stands is greyed; once the replies come again all is on time.
-bench_replies 3
+bench_replies l
 settle 1.5
 shoot "$main" compact-readout-replies-lost
-bench_replies 0
+bench_replies Home
 settle 3
 click "$main" 18 18
 settle
