@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the demo program on a virtual X server:
-# the main window, its folded compact readout, the analogue panel in Position
-# and in Tacho mode, and the Virtual bench. Builds the demo when needed and
-# writes docs/screenshots/*.png.
+# the main window, its folded compact readout (also while replies are lost),
+# the analogue panel in Position and in Tacho mode, and the Virtual bench.
+# Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
 set -euo pipefail
@@ -84,6 +84,14 @@ bench_field() {  # key value
   xdotool key Return
 }
 
+# Picks what the bench's box does with the program's replies with one key,
+# so that no item on the way (garbled replies) comes into force: Home for
+# "on time", l for "lost".
+bench_replies() {  # key
+  xdotool windowfocus --sync "$bench"
+  xdotool key --clearmodifiers alt+r "$1"
+}
+
 shoot() {  # window name
   # No date chunks, so a picture that did not change stays the same file.
   import -window "$1" -strip -define png:exclude-chunks=date,time "$out/$2.png"
@@ -105,6 +113,14 @@ shoot "$main" main-window
 click "$main" 18 18
 settle
 shoot "$main" compact-readout
+
+# Replies lost: the header counts the failed exchanges and the readout that
+# stands is greyed; once the replies come again all is on time.
+bench_replies l
+settle 1.5
+shoot "$main" compact-readout-replies-lost
+bench_replies Home
+settle 3
 click "$main" 18 18
 settle
 

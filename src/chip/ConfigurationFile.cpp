@@ -64,6 +64,7 @@ ConfigurationFileContent ReadConfigurationFile(const std::filesystem::path& path
   if (!file) {
     return {ErrorText(path, ErrnoText(errno)), {}};
   }
+  const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
   // Only the first 16 bytes count, so a longer file is not read further.
   std::string bytes(kConfigurationFileBytes, '\0');
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -77,7 +78,19 @@ ConfigurationFileContent ReadConfigurationFile(const std::filesystem::path& path
         ErrorText(path, "the length is odd, and a configuration file holds whole 16-bit words."),
         {}};
   }
-  return {{}, std::move(decoded.words)};
+  return {{}, std::move(decoded.words), error ? bytes.size() : fileBytes};
+}
+
+bool IsSavedConfiguration(const ConfigurationFileContent& content) {
+  return content.error.empty() && content.fileBytes == kConfigurationFileBytes &&
+         content.words.size() == kConfigurationWords;
+}
+
+std::optional<std::uint8_t> AddressOf(const ConfigurationFileContent& content) {
+  if (content.words.empty()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(content.words.front() & kAddressMask);
 }
 
 void PutConfiguration(SharedState& state, const std::vector<std::uint16_t>& words) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,14 @@ DecodedConfiguration DecodeConfiguration(std::string_view bytes);
 struct ConfigurationFileContent {
   std::string error;  // empty when `words` holds the file's words
   std::vector<std::uint16_t> words;
+  std::uintmax_t fileBytes = 0;  // the file's whole length
 };
+
+// Whether the content is what this program saves: exactly 16 bytes.
+bool IsSavedConfiguration(const ConfigurationFileContent& content);
+
+// The bus address the content gives the chip, when it supplies register 48.
+std::optional<std::uint8_t> AddressOf(const ConfigurationFileContent& content);
 ConfigurationFileContent ReadConfigurationFile(const std::filesystem::path& path);
 
 // RegMirror[48 + k] := words[k]; the registers beyond the words keep their

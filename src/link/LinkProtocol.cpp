@@ -2,7 +2,8 @@
 // within its window. Bytes that wait before a command is sent belong to no
 // reply of it and are dropped first; a reply of the wrong length drops
 // whatever waits in the queue and fails, since its bytes cannot be told from
-// noise, so that nothing of it reaches RegMirror or the next command.
+// noise, so that nothing of it reaches RegMirror or the next command. Every
+// exchange that awaits a reply is recorded in Replies as on time or failed.
 #include "InterfaceLink.h"
 
 namespace orvexa {
@@ -48,6 +49,7 @@ bool InterfaceLink::WriteRegister(std::uint8_t address, std::uint8_t reg, std::u
   }
   SendCommand({kRegister, WriteAddress(address), reg, static_cast<std::uint8_t>(value >> 8),
                static_cast<std::uint8_t>(value & 0xFF)});
+  ExchangeOutcome outcome(state_.Replies);
   if (reg < kFirstRamRegister) {
     clock_.Sleep(kEepromWritePauseMs);
   }
@@ -56,6 +58,7 @@ bool InterfaceLink::WriteRegister(std::uint8_t address, std::uint8_t reg, std::u
     return false;
   }
   if (ReadQueued() == 1) {
+    outcome.ReplyOnTime();  // a refusal (0) is an answer too
     return state_.RxBuffer[0] != 0;
   }
   PurgeRx();
@@ -68,6 +71,7 @@ std::optional<std::uint16_t> InterfaceLink::ReadRegister(std::uint8_t address, s
     return std::nullopt;
   }
   SendCommand({kRegister, ReadAddress(address), reg});
+  ExchangeOutcome outcome(state_.Replies);
   if (RxRead(state_.FTHandle, 2) != 2) {
     PurgeRx();  // a late rest of the reply must not answer the next command
     return std::nullopt;
@@ -80,6 +84,7 @@ std::optional<std::uint16_t> InterfaceLink::ReadRegister(std::uint8_t address, s
     PurgeRx();
     return std::nullopt;
   }
+  outcome.ReplyOnTime();
   const std::uint16_t value = WordAt(state_.RxBuffer, 0);
   state_.RegMirror[reg] = value;
   return value;
@@ -90,6 +95,7 @@ bool InterfaceLink::ReadAllRegisters(std::uint8_t address) {
     return false;
   }
   SendCommand({kReadAll, WriteAddress(address)});
+  ExchangeOutcome outcome(state_.Replies);
   const ReplyWait wait = WaitForReply(kAllRegistersBytes, kReadAllWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
@@ -103,7 +109,11 @@ bool InterfaceLink::ReadAllRegisters(std::uint8_t address) {
   for (int i = 0; i < kRegisterCount; ++i) {
     state_.RegMirror[i] = WordAt(state_.RxBuffer, i);
   }
-  return wait.elapsed <= kReadAllWindowMs;
+  if (wait.elapsed > kReadAllWindowMs) {
+    return false;
+  }
+  outcome.ReplyOnTime();
+  return true;
 }
 
 bool InterfaceLink::ReadOutputs(std::uint8_t address) {
@@ -111,6 +121,7 @@ bool InterfaceLink::ReadOutputs(std::uint8_t address) {
     return false;
   }
   SendCommand({kReadOutputs, WriteAddress(address)});
+  ExchangeOutcome outcome(state_.Replies);
   const ReplyWait wait = WaitForReply(kOutputBytes, kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
@@ -127,6 +138,7 @@ bool InterfaceLink::ReadOutputs(std::uint8_t address) {
   for (int i = 0; i < 4; ++i) {
     state_.RegMirror[kFirstOutputRegister + i] = WordAt(state_.RxBuffer, i);
   }
+  outcome.ReplyOnTime();
   return true;
 }
 
@@ -136,6 +148,7 @@ bool InterfaceLink::ScanBus() {
     return false;
   }
   SendCommand({kScanBus});
+  ExchangeOutcome outcome(state_.Replies);
   const std::uint32_t start = clock_.TickCount();
   bool endSeen = false;
   for (;;) {
@@ -160,6 +173,9 @@ bool InterfaceLink::ScanBus() {
       } else {
         state_.FoundAddresses.push_back(byte);
       }
+    }
+    if (endSeen) {
+      outcome.ReplyOnTime();  // an empty bus is an answer too
     }
     if (endSeen || clock_.TickCount() - start > kScanWindowMs) {
       break;
@@ -195,6 +211,7 @@ bool InterfaceLink::SetInterfaceParameters(std::uint8_t p, std::uint8_t q) {
   }
   const auto parameters = static_cast<std::uint8_t>(p * 16 + q);
   SendCommand({kInterface, kSetParameters, parameters});
+  ExchangeOutcome outcome(state_.Replies);
   const ReplyWait wait = WaitForReply(1, kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
@@ -207,6 +224,7 @@ bool InterfaceLink::SetInterfaceParameters(std::uint8_t p, std::uint8_t q) {
     PurgeRx();
     return false;
   }
+  outcome.ReplyOnTime();
   return state_.RxBuffer[0] == parameters;
 }
 
@@ -221,6 +239,7 @@ bool InterfaceLink::QueryPower() {
     PurgeRx();
   }
   SendCommand({kInterface, kQuerySupply, 0});
+  ExchangeOutcome outcome(state_.Replies);
   const ReplyWait wait = WaitForReply(1, kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
@@ -230,7 +249,11 @@ bool InterfaceLink::QueryPower() {
     PurgeRx();
     return false;
   }
-  return state_.RxBuffer[0] != 0 && wait.elapsed <= kShortWindowMs;
+  if (wait.elapsed > kShortWindowMs) {
+    return false;
+  }
+  outcome.ReplyOnTime();
+  return state_.RxBuffer[0] != 0;
 }
 
 }  // namespace orvexa

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FtDeviceInfoNode.h"
+#include "ReplyHistory.h"
 
 namespace orvexa {
 
@@ -44,6 +45,8 @@ struct SharedState {
   std::int32_t TxCount = 0;
   std::vector<std::uint8_t> TxBuffer = std::vector<std::uint8_t>(kLinkBufferSize);
   std::vector<std::uint8_t> RxBuffer = std::vector<std::uint8_t>(kLinkBufferSize);
+  // How the box answered the last exchanges that await a reply.
+  ReplyHistory Replies;
 
   // Delay calibration: the cost of the delay's own counter queries.
   std::int32_t DelayOverhead = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AddressAndZero.h"
+#include "BusyCursor.h"
 #include "RegisterMap.h"
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
@@ -86,7 +87,12 @@ void TForm1::SetChipAddressFromField() {
     return;
   }
   EdNaslovCipa->setText(QString::number(address));
-  if (!chip::SetChipAddress(link_, static_cast<std::uint8_t>(address))) {
+  bool set = false;
+  {
+    const BusyCursor busy;
+    set = chip::SetChipAddress(link_, static_cast<std::uint8_t>(address));
+  }
+  if (!set) {
     ShowEditingError(chip::kAddressChangeFailedText);
     EdNaslovCipa->setFocus();
   }
@@ -112,7 +118,12 @@ void TForm1::SetZeroPositionFromField() {
     return;
   }
   // The field keeps the text as typed, leading zeros too.
-  if (!chip::SetZeroPosition(link_, static_cast<std::uint16_t>(zeroPosition))) {
+  bool set = false;
+  {
+    const BusyCursor busy;
+    set = chip::SetZeroPosition(link_, static_cast<std::uint16_t>(zeroPosition));
+  }
+  if (!set) {
     ShowEditingError(chip::kZeroChangeFailedText);
   }
 }
@@ -120,7 +131,11 @@ void TForm1::SetZeroPositionFromField() {
 // Also the analogue panel's zero spot: both make the current absolute
 // position the zero position.
 void TForm1::BtnZeroCurrentPosClick() {
-  const chip::ZeroResult result = chip::ZeroAtCurrentPosition(link_);
+  chip::ZeroResult result;
+  {
+    const BusyCursor busy;
+    result = chip::ZeroAtCurrentPosition(link_);
+  }
   switch (result.outcome) {
     case chip::ZeroOutcome::NoOutputs:
       break;

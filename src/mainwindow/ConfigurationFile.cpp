@@ -2,6 +2,7 @@
 // the chip.
 #include "ConfigurationFile.h"
 #include "AtomicFile.h"
+#include "BusyCursor.h"
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
 
@@ -30,7 +31,9 @@ void TForm1::BtnSaveClick() {
       WriteFileAtomically(PathOf(*name), chip::EncodeConfiguration(state_.RegMirror));
   if (!error.empty()) {
     ShowEditingError(error);
+    return;
   }
+  ShowStatusNote(QStringLiteral("Configuration saved to ") + QString::fromStdString(*name));
 }
 
 void TForm1::BtnLoadClick() {
@@ -44,16 +47,46 @@ void TForm1::BtnLoadClick() {
     ShowEditingError(content.error);
     return;
   }
+  if (!ConfirmLoad(content)) {
+    return;
+  }
   chip::PutConfiguration(state_, content.words);
   // The controls show what is loaded before anything reaches the chip.
   ShowConfiguration();
-  if (!chip::WriteConfiguration(link_)) {
+  bool written = false;
+  {
+    const BusyCursor busy;
+    written = chip::WriteConfiguration(link_);
+  }
+  if (!written) {
     // RegMirror holds the file's values, not what the chip holds now.
     ShowEditingError(chip::kConfigurationNotWrittenText);
     ReloadConfiguration();
     return;
   }
   ShowConfiguration();
+  ShowStatusNote(QStringLiteral("Configuration loaded from ") + QString::fromStdString(*name));
+}
+
+bool TForm1::ConfirmLoad(const chip::ConfigurationFileContent& content) {
+  // Any file of whole words would be taken for registers 48 to 55; one this
+  // program did not write is most likely something else.
+  if (!chip::IsSavedConfiguration(content) &&
+      !dialogs_.AskYesNo({MessageIcon::Warning, "Load anyway?",
+                          "This file is not a configuration saved by this program (" +
+                              std::to_string(content.fileBytes) + " bytes)."})) {
+    return false;
+  }
+  // The chip would answer elsewhere at once, and the bus may hold another
+  // chip there.
+  const std::optional<std::uint8_t> address = chip::AddressOf(content);
+  if (address && *address != state_.ChipAddress &&
+      !dialogs_.AskYesNo({MessageIcon::Warning, "",
+                          "Loading this file moves the chip to bus address " +
+                              std::to_string(*address) + ". Continue?"})) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace orvexa

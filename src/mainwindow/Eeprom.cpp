@@ -1,5 +1,6 @@
 // Storing the configuration in the chip's EEPROM and making the chip take it
 // again.
+#include "BusyCursor.h"
 #include "EepromTransfer.h"
 #include "GlyphButton.h"
 #include "USBtoOrvexa_Main.h"
@@ -9,19 +10,32 @@ namespace orvexa {
 void TForm1::BtnProgClick() {
   BtnProg->setEnabled(false);
   WaitPollIdle();
-  const chip::ProgramOutcome outcome = chip::ProgramEeprom(link_);
+  chip::ProgramOutcome outcome = chip::ProgramOutcome::NotWritten;
+  {
+    const BusyCursor busy;
+    outcome = chip::ProgramEeprom(link_);
+  }
   if (outcome != chip::ProgramOutcome::Programmed) {
     ShowEditingError(chip::ProgramFailureText(outcome));
   }
   ShowConfiguration();
+  if (outcome == chip::ProgramOutcome::Programmed) {
+    ShowStatusNote(QStringLiteral("EEPROM programmed and verified"));
+  }
   BtnProg->setEnabled(true);
 }
 
 // Unlike programming, reading does not wait for a running poll tick.
 void TForm1::BtnReadClick() {
   BtnRead->setEnabled(false);
-  if (chip::ReadEepromConfiguration(link_)) {
+  bool read = false;
+  {
+    const BusyCursor busy;
+    read = chip::ReadEepromConfiguration(link_);
+  }
+  if (read) {
     ShowConfiguration();
+    ShowStatusNote(QStringLiteral("Configuration read from the EEPROM"));
   } else {
     ShowEditingError(chip::kEepromReadingFailedText);
   }

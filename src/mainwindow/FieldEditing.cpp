@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 
 #include "AnaloguePanel.h"
+#include "BusyCursor.h"
 #include "ConfigFields.h"
 #include "FieldEditing.h"
 #include "GlyphButton.h"
@@ -82,13 +83,30 @@ void TForm1::EditConfigField(const chip::FieldDef& def) {
   WaitPollIdle();
   const int item = FieldControl(def)->ItemIndex();
   ApplyDependentEnables(chip::StepsBeforeWrite(state_, def.field, item));
-  if (!chip::WriteFieldItem(link_, def.field, item)) {
+  bool written = false;
+  {
+    const BusyCursor busy;
+    written = chip::WriteFieldItem(link_, def.field, item);
+  }
+  if (!written) {
+    // The window never shows an item the chip does not hold.
+    ShowHeldItem(def);
     ShowEditingError(chip::FailureMessage(def));
     return;
   }
   if (def.redrawsTachoScale && Form2 != nullptr && Form2->RadioButton2->isChecked()) {
     Form2->SkalaJeTaho();
   }
+}
+
+void TForm1::ShowHeldItem(const chip::FieldDef& def) {
+  // RegMirror holds the register as read just before the write, or as last
+  // read when that read failed.
+  const int held = chip::DecodeItem(def, state_.RegMirror[def.reg]);
+  state_.FieldEditsArmed = false;
+  FieldControl(def)->SetItemIndex(held);
+  state_.FieldEditsArmed = true;
+  ApplyDependentEnables(chip::StepsBeforeWrite(state_, def.field, held));
 }
 
 void TForm1::RgREG35Click() {

@@ -9,13 +9,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "DesignFonts.h"
 #include "GlyphButton.h"
 #include "LogoImage.h"
-#include "OpaqueLabel.h"
 #include "PictureNames.h"
 #include "RadioGroup.h"
+#include "ReadoutLabel.h"
 #include "SpeedButton.h"
 #include "StatusBar.h"
 #include "USBtoOrvexa_Main.h"
@@ -45,19 +46,13 @@ QWidget* ColouredPanel(QWidget* parent, const char* name, const QColor& colour) 
   return panel;
 }
 
-void SetTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
-
 // The readout repaints these every 50 ms; opaque, they repaint alone, not
 // the group box beneath.
-QLabel* ReadoutLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
-  auto* label = new OpaqueLabel(text, parent);
+ReadoutLabel* MakeReadoutLabel(QWidget* parent, const char* name, const QString& text,
+                               const QFont& font) {
+  auto* label = new ReadoutLabel(text, parent);
   label->setObjectName(name);
   label->setFont(font);
-  SetTextColour(label, Qt::blue);
   return label;
 }
 
@@ -122,15 +117,32 @@ void TForm1::CreateHeaderControls() {
 
   PanelHiddenDisplay = Placed(ColouredPanel(this, "PanelHiddenDisplay", Qt::white),
                               "PanelHiddenDisplay", 188, 1, 349, 33);
-  LabelPOSdeg =
-      ReadoutLabel(PanelHiddenDisplay, "LabelPOSdeg", "--", DesignFont("Arial Narrow", 35, true));
-  LabelPOSdeg->setGeometry(0, 0, 220, 42);
+  LabelPOSdeg = MakeReadoutLabel(PanelHiddenDisplay, "LabelPOSdeg", "--",
+                                 DesignFont("Arial Narrow", 35, true));
+  // Right-aligned on the design's right edge; wide enough for the widest
+  // angle, and clear of the link health texts to its left, which a label
+  // that paints what lies beneath it would otherwise copy.
+  LabelPOSdeg->setGeometry(60, 0, 160, 42);
   LabelPOSdeg->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  LabelPOSInc =
-      ReadoutLabel(PanelHiddenDisplay, "LabelPOSInc", "--", DesignFont("Arial Narrow", 19, true));
+  LabelPOSInc = MakeReadoutLabel(PanelHiddenDisplay, "LabelPOSInc", "--",
+                                 DesignFont("Arial Narrow", 19, true));
   LabelPOSInc->setGeometry(230, 12, 90, 23);
   LabelPOSInc->setAlignment(Qt::AlignRight | Qt::AlignTop);
   PanelHiddenDisplay->hide();
+
+  // Between the fold button and the compact readout's figures, which are
+  // right-aligned in their panel, so it stays in view when folded.
+  PanelLinkHealth = Placed(new QWidget(this), "PanelLinkHealth", 46, 2, 200, 32);
+  auto* health = new QVBoxLayout(PanelLinkHealth);
+  health->setContentsMargins(0, 0, 0, 0);
+  health->setSpacing(0);
+  LblBoxSerial = new QLabel(PanelLinkHealth);
+  LblBoxSerial->setObjectName("LblBoxSerial");
+  LblReplies = new QLabel(PanelLinkHealth);
+  LblReplies->setObjectName("LblReplies");
+  health->addWidget(LblBoxSerial);
+  health->addWidget(LblReplies);
+  PanelLinkHealth->raise();
 
   // Lies under the status bar, which covers it.
   Label1 = Placed(new QLabel("ID:", this), "Label1", 571, 454, 15, 13);
@@ -154,8 +166,8 @@ void TForm1::CreateReadoutControls() {
   const QFont readoutFont = DesignFont("MS Sans Serif", 11);
   GbRelativePosition =
       Placed(new QGroupBox(" Relative position ", this), "GbRelativePosition", 13, 119, 155, 73);
-  LblPosRel =
-      ReadoutLabel(GbRelativePosition, "LblPosRel", "....", DesignFont("Arial Narrow", 27, true));
+  LblPosRel = MakeReadoutLabel(GbRelativePosition, "LblPosRel", "....",
+                               DesignFont("Arial Narrow", 27, true));
   LblPosRel->setAlignment(Qt::AlignRight | Qt::AlignTop);
   LblPosRel->setGeometry(4, 14, 144, 36);
   RbNumber = Placed(new QRadioButton("Number", GbRelativePosition), "RbNumber", 3, 53, 62, 17);
@@ -164,16 +176,16 @@ void TForm1::CreateReadoutControls() {
 
   GbAbsolutePosition =
       Placed(new QGroupBox(" Absolute position ", this), "GbAbsolutePosition", 13, 193, 155, 38);
-  LblPosAbs = ReadoutLabel(GbAbsolutePosition, "LblPosAbs", "....", readoutFont);
+  LblPosAbs = MakeReadoutLabel(GbAbsolutePosition, "LblPosAbs", "....", readoutFont);
   LblPosAbs->setGeometry(11, 17, 140, 15);
   GbTachoInf = Placed(new QGroupBox(" Tacho ", this), "GbTachoInf", 13, 232, 155, 41);
-  LblTaho = ReadoutLabel(GbTachoInf, "LblTaho", "....", readoutFont);
+  LblTaho = MakeReadoutLabel(GbTachoInf, "LblTaho", "....", readoutFont);
   LblTaho->setGeometry(11, 11, 140, 28);
   GbMagnetStatus = Placed(new QGroupBox("Magnet status", this), "GbMagnetStatus", 13, 276, 155, 37);
-  LblMagnetSt = ReadoutLabel(GbMagnetStatus, "LblMagnetSt", "....", readoutFont);
+  LblMagnetSt = MakeReadoutLabel(GbMagnetStatus, "LblMagnetSt", "....", readoutFont);
   LblMagnetSt->setGeometry(11, 17, 140, 15);
   GbAGCgain = Placed(new QGroupBox("AGC level", this), "GbAGCgain", 13, 313, 155, 38);
-  LblAGCgain = ReadoutLabel(GbAGCgain, "LblAGCgain", "....", readoutFont);
+  LblAGCgain = MakeReadoutLabel(GbAGCgain, "LblAGCgain", "....", readoutFont);
   LblAGCgain->setGeometry(11, 17, 140, 15);
 
   const QFont powerFont = DesignFont("MS Reference Sans Serif", 11, true);

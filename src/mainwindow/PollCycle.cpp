@@ -10,9 +10,11 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include "AnaloguePanel.h"
+#include "BusyCursor.h"
 #include "Clock.h"
 #include "GlyphButton.h"
 #include "InterfaceLink.h"
@@ -58,6 +60,8 @@ void TForm1::Timer1Timer() {
     state_.LastDeviceListTick = clock.TickCount();
   }
   if (state_.FTHandle == 0) {
+    // A box opened now starts a record of its own.
+    state_.Replies.Clear();
     reconnection_.Attempt(link_);
   }
   if (state_.FTHandle == 0) {
@@ -84,6 +88,9 @@ void TForm1::Timer1Timer() {
   if (state_.ChipPowered && CbBeriSkoz->isChecked()) {
     RefreshReadout();
   }
+  CheckReadoutAge();
+  ShowLinkHealth();
+  ExpireStatusNote();
   state_.PollBusy = false;
 }
 
@@ -98,9 +105,11 @@ void TForm1::ShowPollState(PollState found) {
       CbBeriSkoz->setChecked(false);
       SetEnabled({CbBeriSkoz, Btn_AR_pos, RbNumber, Rbdegrees, BtnProg, BtnRead}, false);
       ShowNoReadout();
+      NoteReadout(false);  // what the other views keep is no longer current
       // Nothing is known of the bus behind a box that is gone: the chip
       // found after the reconnection loads its configuration again.
       state_.FoundAddresses.clear();
+      ForgetFoundChips();
       break;
     case PollState::ChipNotPowered:
       StBar1->SetPanelText(0, "Interface connected");
@@ -128,8 +137,8 @@ bool TForm1::ScanForTheChip() {
   if (!link_.ScanBus()) {
     return false;
   }
+  NoteFoundChips();
   if (state_.FoundAddresses.size() > 1) {
-    ShowMoreThanOneChipWarning();
     return false;
   }
   state_.ChipAddress = state_.FoundAddresses.front();
@@ -153,16 +162,42 @@ void TForm1::EnableSettingsControls(bool enabled) {
   }
 }
 
+void TForm1::NoteFoundChips() {
+  std::vector<std::uint8_t> found = state_.FoundAddresses;
+  std::sort(found.begin(), found.end());
+  // Every scan finds the same chips again; they are told of once, not in a
+  // new box every second.
+  const bool changed = found != knownChips_;
+  knownChips_ = std::move(found);
+  if (changed && knownChips_.size() > 1) {
+    ShowMoreThanOneChipWarning();
+  }
+}
+
+void TForm1::ForgetFoundChips() {
+  knownChips_.clear();
+}
+
 void TForm1::ShowMoreThanOneChipWarning() {
   dialogs_.ShowWarning(kErrorCaption, kMoreThanOneChipText);
 }
 
 void TForm1::ReloadConfiguration() {
-  // A chip in autonomous power-down would not answer the whole read.
-  chip::PowerDownSuspension suspension(link_, chip::PowerDownSuspension::Style::ReadFirstWriteOnce);
-  suspension.Suspend();
-  if (link_.ReadAllRegisters(state_.ChipAddress)) {
-    suspension.Resume();
+  bool read = false;
+  {
+    const BusyCursor busy;
+    // A chip in autonomous power-down would not answer the whole read.
+    chip::PowerDownSuspension suspension(link_,
+                                         chip::PowerDownSuspension::Style::ReadFirstWriteOnce);
+    suspension.Suspend();
+    read = link_.ReadAllRegisters(state_.ChipAddress);
+    if (read) {
+      suspension.Resume();
+    }
+  }
+  if (read) {
+    // The whole read brought the outputs too.
+    NoteReadout(true);
     ShowConfiguration();
   } else {
     // Power-down stays cleared in the chip; the view keeps what it showed.
@@ -173,13 +208,17 @@ void TForm1::ReloadConfiguration() {
 void TForm1::BtnONClick() {
   BtnON->setEnabled(false);
   WaitPollIdle();
-  link_.PowerOn();
-  if (link_.QueryPower() && link_.ScanBus()) {
+  bool scanned = false;
+  {
+    const BusyCursor busy;
+    link_.PowerOn();
+    scanned = link_.QueryPower() && link_.ScanBus();
+  }
+  if (scanned) {
+    NoteFoundChips();
     if (state_.FoundAddresses.size() == 1) {
       state_.ChipAddress = state_.FoundAddresses.front();
       ReloadConfiguration();
-    } else {
-      ShowMoreThanOneChipWarning();
     }
   }
   // The next tick gives the button the state that goes with the power.
@@ -191,6 +230,10 @@ void TForm1::BtnOFFClick() {
   // The same chip keeps its address, so "Power ON" reloads the view, not
   // the next tick.
   ShowNoReadout();
+  // What stays shown (the compact readout, the needles) is no longer current,
+  // and the chips found after the next power-on are told of afresh.
+  NoteReadout(false);
+  ForgetFoundChips();
 }
 
 void TForm1::CbBeriSkozClick() {

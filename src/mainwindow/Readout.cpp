@@ -1,8 +1,10 @@
-// The live readout of the output registers, and the display mode buttons.
+// The live readout of the output registers, whether what it shows is still
+// current, and the display mode buttons.
 #include <QLabel>
 #include <QRadioButton>
 
 #include "AnaloguePanel.h"
+#include "Clock.h"
 #include "DesktopServices.h"
 #include "InterfaceLink.h"
 #include "Readout.h"
@@ -22,18 +24,6 @@ QString Text(const std::string& text) {
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), text.size());
-}
-
-void SetFontColour(QLabel* label, bool red) {
-  const QColor colour = red ? QColor(255, 0, 0) : QColor(0, 0, 255);
-  // Mostly the colour stays; setting the palette anew would copy and
-  // resolve it on every readout.
-  if (label->palette().color(QPalette::WindowText) == colour) {
-    return;
-  }
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
 }
 
 }  // namespace
@@ -59,14 +49,17 @@ void TForm1::ShowPositionTexts(const chip::Readout& readout) {
 }
 
 void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
-  SetFontColour(LblPosRel, readout.relativeRed);
+  LblPosRel->SetFlagged(readout.relativeRed);
   ShowPositionTexts(readout);
-  SetFontColour(LblPosAbs, readout.absoluteRed);
+  LblPosAbs->SetFlagged(readout.absoluteRed);
   LblPosAbs->setText(Text(readout.absoluteText));
-  SetFontColour(LblMagnetSt, readout.magnet.red);
+  LblMagnetSt->SetFlagged(readout.magnet.red);
   LblMagnetSt->setText(Text(readout.magnet.text));
+  // Folded away, the window still tells a magnet out of range.
+  LabelPOSdeg->SetFlagged(readout.magnet.red);
+  LabelPOSInc->SetFlagged(readout.magnet.red);
   LblTaho->setText(Text(readout.speedText));
-  SetFontColour(LblTaho, readout.tachoRed);
+  LblTaho->SetFlagged(readout.tachoRed);
   LblAGCgain->setText(Text(readout.agcText));
   // The position labels change at once, even while the thread goes on with
   // blocking link traffic.
@@ -77,15 +70,44 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
 
 void TForm1::RefreshReadout() {
   if (!link_.ReadOutputs(state_.ChipAddress)) {
+    NoteReadout(false);
     ShowNoReadout();
     return;
   }
+  NoteReadout(true);
   const chip::Readout readout = chip::DecodeReadout(state_);
   ShowReadoutLabels(readout);
   if (Form2 != nullptr) {
     Form2->UpdateDial(readout.positionFraction, readout.tachoFraction);
   }
   WakeScreenSaverOnMove(readout.positionCounts);
+}
+
+void TForm1::NoteReadout(bool fresh) {
+  lastReadoutFailed_ = !fresh;
+  if (fresh) {
+    lastReadoutTick_ = services_.clock.TickCount();
+  }
+  SetReadoutStale(!fresh);
+}
+
+void TForm1::CheckReadoutAge() {
+  // Unsigned arithmetic: a wrap of the tick count does no harm.
+  const bool old =
+      lastReadoutTick_ && services_.clock.TickCount() - *lastReadoutTick_ > kStaleAfterMs;
+  SetReadoutStale(lastReadoutFailed_ || old);
+}
+
+void TForm1::SetReadoutStale(bool stale) {
+  if (stale == readoutStale_) {
+    return;
+  }
+  readoutStale_ = stale;
+  for (ReadoutLabel* label :
+       {LblPosRel, LblPosAbs, LblMagnetSt, LblAGCgain, LblTaho, LabelPOSdeg, LabelPOSInc}) {
+    label->SetStale(stale);
+  }
+  emit ReadoutStaleChanged(stale);
 }
 
 void TForm1::WakeScreenSaverOnMove(std::int32_t positionCounts) {

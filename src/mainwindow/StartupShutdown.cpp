@@ -2,6 +2,7 @@
 // user action steps aside for a poll tick that is still running.
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLocale>
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 #include "CaptionFit.h"
 #include "Clock.h"
 #include "DesignFonts.h"
+#include "GroupFrame.h"
 #include "InterfaceLink.h"
 #include "SpeedButton.h"
 #include "StatusBar.h"
@@ -48,6 +50,9 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
   move(0, 0);
   CreateControls();
   FitCaptionsToWidth(this);
+  for (QGroupBox* group : {GbChipAddress, GbZeroPreset}) {
+    FitIntoFrame(*group);
+  }
   WireHandlers();
   FormCreate();
   Timer1->start();
@@ -59,6 +64,8 @@ void TForm1::SetPanel(TForm2* panel) {
   Form2 = panel;
   connect(Form2, &TForm2::zeroSpotClicked, this, [this] { BtnZeroCurrentPosClick(); });
   connect(Form2, &TForm2::deactivated, this, [this] { PanelDeactivated(); });
+  connect(this, &TForm1::ReadoutStaleChanged, Form2, &TForm2::SetStale);
+  Form2->SetStale(readoutStale_);
 }
 
 void TForm1::FormCreate() {

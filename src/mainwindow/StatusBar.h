@@ -8,7 +8,8 @@ class QLabel;
 namespace orvexa {
 
 // A status bar of panels of fixed widths, side by side from the left; a
-// panel that reaches past the bar's right edge is cut there.
+// panel that reaches past the bar's right edge is cut there. A note can
+// stand over all of them for a while.
 class StatusBar : public QFrame {
   Q_OBJECT
 
@@ -20,11 +21,19 @@ class StatusBar : public QFrame {
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   QLabel* PanelLabel(int panel) const { return panels_.value(panel); }
 
+  // A passing note laid over the whole bar; the panels keep their texts
+  // beneath it and show again when it is cleared.
+  void ShowNote(const QString& text);
+  void ClearNote();
+  // The note shown, or empty.
+  QString Note() const;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QList<QLabel*> panels_;
+  QLabel* note_;
 };
 
 }  // namespace orvexa

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ReadoutLabel.h"
 #include "ReconnectionAttempts.h"
 
 class QCheckBox;
@@ -22,6 +24,7 @@ class QTimer;
 namespace orvexa {
 
 namespace chip {
+struct ConfigurationFileContent;
 struct ControlEnable;
 struct FieldDef;
 struct Readout;
@@ -134,6 +137,12 @@ class TForm1 : public QWidget {
 
   // The text of a status bar panel (0 to 2).
   QString StatusPanelText(int panel) const;
+  // The passing note of a success shown over the status bar, or empty.
+  QString StatusNote() const;
+  // Whether the readout's values are no longer current: the last read of
+  // the outputs failed, or none was made for more than kStaleAfterMs.
+  bool ReadoutStale() const { return readoutStale_; }
+  static constexpr std::uint32_t kStaleAfterMs = 500;
   // The outer size the window has with the design's frame around its client
   // area; the display settings store and apply outer sizes.
   int OuterHeight() const;
@@ -153,8 +162,12 @@ class TForm1 : public QWidget {
   QPushButton* ButtonSaveDisplaySettings = nullptr;
   QPushButton* ButtonLoadDisplaySettings = nullptr;
   QWidget* PanelHiddenDisplay = nullptr;
-  QLabel* LabelPOSdeg = nullptr;
-  QLabel* LabelPOSInc = nullptr;
+  ReadoutLabel* LabelPOSdeg = nullptr;
+  ReadoutLabel* LabelPOSInc = nullptr;
+  // The box in use and how it answered lately, in the header row.
+  QWidget* PanelLinkHealth = nullptr;
+  QLabel* LblBoxSerial = nullptr;
+  QLabel* LblReplies = nullptr;
   StatusBar* StBar1 = nullptr;
   QLabel* Label1 = nullptr;
   QCheckBox* CbRelPosPnl = nullptr;
@@ -164,17 +177,17 @@ class TForm1 : public QWidget {
   QCheckBox* CbBeriSkoz = nullptr;
   QPushButton* Btn_AR_pos = nullptr;
   QGroupBox* GbRelativePosition = nullptr;
-  QLabel* LblPosRel = nullptr;
+  ReadoutLabel* LblPosRel = nullptr;
   QRadioButton* RbNumber = nullptr;
   QRadioButton* Rbdegrees = nullptr;
   QGroupBox* GbAbsolutePosition = nullptr;
-  QLabel* LblPosAbs = nullptr;
+  ReadoutLabel* LblPosAbs = nullptr;
   QGroupBox* GbTachoInf = nullptr;
-  QLabel* LblTaho = nullptr;
+  ReadoutLabel* LblTaho = nullptr;
   QGroupBox* GbMagnetStatus = nullptr;
-  QLabel* LblMagnetSt = nullptr;
+  ReadoutLabel* LblMagnetSt = nullptr;
   QGroupBox* GbAGCgain = nullptr;
-  QLabel* LblAGCgain = nullptr;
+  ReadoutLabel* LblAGCgain = nullptr;
   QPushButton* BtnON = nullptr;
   QPushButton* BtnOFF = nullptr;
   GlyphButton* BtnProg = nullptr;
@@ -206,6 +219,10 @@ class TForm1 : public QWidget {
   RadioGroup* RgPDint = nullptr;
   RadioGroup* RgABRiDis = nullptr;
 
+ signals:
+  // Every view of the readout greys its values while they are not current.
+  void ReadoutStaleChanged(bool stale);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -228,6 +245,14 @@ class TForm1 : public QWidget {
   void ShowPositionTexts(const chip::Readout& readout);
   void ShowReadoutLabels(const chip::Readout& readout);
   void WakeScreenSaverOnMove(std::int32_t positionCounts);
+  // Staleness of the readout (Readout.cpp): a read of the outputs, or the
+  // whole read of a reload, succeeded or failed; the tick's check of its age.
+  void NoteReadout(bool fresh);
+  void CheckReadoutAge();
+  void SetReadoutStale(bool stale);
+  std::optional<std::uint32_t> lastReadoutTick_;
+  bool lastReadoutFailed_ = false;
+  bool readoutStale_ = false;
   RadioGroup* FieldControl(const chip::FieldDef& def) const;
   void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
 
@@ -238,7 +263,21 @@ class TForm1 : public QWidget {
   // The bus scan of a tick: false when it does not leave exactly one chip.
   bool ScanForTheChip();
   void EnableSettingsControls(bool enabled);
+  // After a scan that ended properly: the warning when more than one chip
+  // answered and the set of addresses differs from the one known before.
+  void NoteFoundChips();
+  void ForgetFoundChips();
   void ShowMoreThanOneChipWarning();
+  // The addresses the last proper scan found, in order; empty while unknown.
+  std::vector<std::uint8_t> knownChips_;
+  // The box in use and the record of its replies, in the header row
+  // (LinkHealth.cpp).
+  void ShowLinkHealth();
+  // A passing note of success over the status bar, taken away by the tick
+  // after a few seconds (StatusNote.cpp).
+  void ShowStatusNote(const QString& text);
+  void ExpireStatusNote();
+  std::optional<std::uint32_t> statusNoteTick_;
   // The settings area shown or folded away (WindowLayout.cpp).
   void ShowSettingsArea();
   void FoldSettingsArea();
@@ -254,6 +293,9 @@ class TForm1 : public QWidget {
   // Configuration editing.
   // The one routine behind the fifteen radio-group handlers (FieldEditing.cpp).
   void EditConfigField(const chip::FieldDef& def);
+  // The field's group, its dependent controls and derived value back on the
+  // item the register holds as last read from the chip.
+  void ShowHeldItem(const chip::FieldDef& def);
   // Leaving an edit field for another control of the window runs the field's
   // set operation, also when its text was not changed (FieldEditing.cpp).
   void RunFieldExit(QWidget* left, QWidget* entered);
@@ -269,6 +311,9 @@ class TForm1 : public QWidget {
   void SetZeroPositionFromField();
   // A failure of a configuration change, in the window's own error box.
   void ShowEditingError(std::string_view text);
+  // Asks before a file that this program did not save, or one that moves the
+  // chip to another bus address, is loaded (ConfigurationFile.cpp).
+  bool ConfirmLoad(const chip::ConfigurationFileContent& content);
 
   MainWindowServices services_;
   SharedState& state_;

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "CaptionFit.h"
 #include "DialPictures.h"
 #include "DialRules.h"
@@ -148,10 +150,11 @@ void TForm2::setVisible(bool visible) {
 }
 
 void TForm2::CentreOverMainWindow() {
+  const QScreen* screen = mainWindow_ != nullptr ? mainWindow_->screen() : this->screen();
   QRect anchor;
   if (mainWindow_ != nullptr) {
     anchor = mainWindow_->frameGeometry();
-  } else if (const QScreen* screen = this->screen()) {
+  } else if (screen != nullptr) {
     anchor = screen->availableGeometry();
   } else {
     return;
@@ -160,7 +163,30 @@ void TForm2::CentreOverMainWindow() {
   winId();
   QRect frame = frameGeometry();
   frame.moveCenter(anchor.center());
+  if (screen != nullptr) {
+    // Centred over a short main window near the screen's edge, the panel
+    // would reach past it, its caption bar and close box out of reach.
+    const QRect available = screen->availableGeometry();
+    const QSize border = frame.size() - size();
+    const QSize fitting = frame.size().boundedTo(available.size());
+    if (fitting != frame.size()) {
+      resize(fitting - border);
+      frame.setSize(fitting);
+    }
+    frame.moveLeft(
+        std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1));
+    frame.moveTop(
+        std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
+  }
   move(frame.topLeft());
+}
+
+void TForm2::SetStale(bool stale) {
+  ImgView->setGreyed(stale);
+}
+
+bool TForm2::Stale() const {
+  return ImgView->isGreyed();
 }
 
 void TForm2::changeEvent(QEvent* event) {

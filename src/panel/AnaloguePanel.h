@@ -50,9 +50,15 @@ class TForm2 : public QWidget {
   void ImgViewMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void ImgViewMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
 
-  // The first time it is shown the panel is centred over the main window;
-  // afterwards it stays where it was placed.
+  // The first time it is shown the panel is centred over the main window,
+  // moved and if need be made smaller so that it lies wholly on the screen
+  // that holds the main window; afterwards it stays where it was placed.
   void setVisible(bool visible) override;
+
+  // Greys the dial, its scale and the needles while the values they show
+  // are no longer current.
+  void SetStale(bool stale);
+  bool Stale() const;
 
  signals:
   void zeroSpotClicked();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "StaleLook.h"
+
 namespace orvexa {
 namespace {
 
@@ -118,10 +120,34 @@ const QImage& LayeredImageView::scaledPicture(QSize size) {
   return scaled_;
 }
 
+void LayeredImageView::setGreyed(bool greyed) {
+  if (greyed == greyed_) {
+    return;
+  }
+  greyed_ = greyed;
+  update();
+}
+
 void LayeredImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (!greyed_) {
+    paintContent(painter, event->rect());
+    return;
+  }
+  // While greyed no fresh value moves the needles, so the few paints of that
+  // time can afford to draw the whole view off screen and grey it.
+  const qreal ratio = devicePixelRatioF();
+  QImage content((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  content.setDevicePixelRatio(ratio);
+  QPainter offscreen(&content);
+  paintContent(offscreen, rect());
+  offscreen.end();
+  painter.drawImage(QPoint(0, 0), Greyed(content));
+}
+
+void LayeredImageView::paintContent(QPainter& painter, const QRect& area) {
   const QRect target = pictureRect();
-  const QRegion around = QRegion(event->rect()).subtracted(target);
+  const QRegion around = QRegion(area).subtracted(target);
   for (const QRect& part : around) {
     painter.fillRect(part, palette().color(QPalette::Dark));
   }

@@ -29,6 +29,11 @@ class LayeredImageView : public QWidget {
   // (picture pixels), in the default font at `pointSize`, default colour.
   void drawText(QPoint topLeft, const QString& text, int pointSize);
 
+  // Greyed, the picture and every layer are drawn in light shades of grey:
+  // what they show is no longer current.
+  void setGreyed(bool greyed);
+  bool isGreyed() const { return greyed_; }
+
   // A new layer on top of the others, with no bitmap yet; the view owns it.
   RotatingBitmapLayer* addRotatingLayer();
 
@@ -53,12 +58,14 @@ class LayeredImageView : public QWidget {
 
  private:
   const QImage& scaledPicture(QSize size);
+  void paintContent(QPainter& painter, const QRect& area);
 
   QImage picture_;
   // The picture resampled to its place in the widget, kept between paints so
   // that a needle's small repaint does not scale the whole picture again.
   QImage scaled_;
   std::vector<std::unique_ptr<RotatingBitmapLayer>> layers_;
+  bool greyed_ = false;
 };
 
 }  // namespace orvexa

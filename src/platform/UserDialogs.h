@@ -7,7 +7,7 @@ namespace orvexa {
 
 enum class MessageIcon { None, Error, Warning };
 
-// One modal message box: every box has a single OK button.
+// One modal message box: a box has a single OK button, a question Yes and No.
 struct UserMessage {
   MessageIcon icon = MessageIcon::None;
   std::string caption;  // empty: the application's title
@@ -31,6 +31,12 @@ class UserDialogs {
   virtual ~UserDialogs() = default;
 
   virtual void ShowMessage(const UserMessage& message) = 0;
+  // A question with the buttons Yes and No; true for Yes. Where nobody can
+  // be asked, the answer is No: nothing is done on a question nobody saw.
+  virtual bool AskYesNo(const UserMessage& question) {
+    static_cast<void>(question);
+    return false;
+  }
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) = 0;

@@ -34,6 +34,13 @@ void SetUpMessageBox(QMessageBox& box, const UserMessage& message) {
   box.setDefaultButton(QMessageBox::Ok);
 }
 
+void SetUpQuestionBox(QMessageBox& box, const UserMessage& question) {
+  SetUpMessageBox(box, question);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+}
+
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
                      QFileDialog::AcceptMode mode) {
   dialog.setAcceptMode(mode);
@@ -58,6 +65,12 @@ void QtUserDialogs::ShowMessage(const UserMessage& message) {
   QMessageBox box(parent_);
   SetUpMessageBox(box, message);
   box.exec();
+}
+
+bool QtUserDialogs::AskYesNo(const UserMessage& question) {
+  QMessageBox box(parent_);
+  SetUpQuestionBox(box, question);
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtUserDialogs::AskSaveFileName(const FileDialogOptions& options) {

@@ -24,6 +24,7 @@ class QtUserDialogs final : public UserDialogs {
   void SetParentWindow(QWidget* parent) { parent_ = parent; }
 
   void ShowMessage(const UserMessage& message) override;
+  bool AskYesNo(const UserMessage& question) override;
   std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override;
   std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override;
 
@@ -39,6 +40,10 @@ class QtUserDialogs final : public UserDialogs {
 // One OK button, the icon, the caption (empty: the application's display
 // name) and the text shown as plain text.
 void SetUpMessageBox(QMessageBox& box, const UserMessage& message);
+
+// The same with the buttons Yes and No, No the default, so that a hasty
+// Enter does nothing.
+void SetUpQuestionBox(QMessageBox& box, const UserMessage& question);
 
 // Filter, default suffix, and for saving the overwrite confirmation.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,

@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QRadioButton;
+class QStyle;
 
 namespace orvexa {
 
@@ -17,7 +18,9 @@ namespace orvexa {
 //
 // Made for fixed layouts: the owner gives the group its exact rectangle and
 // the items are arranged inside it with compact margins in the group's font
-// (the parent's unless set otherwise).
+// (the parent's unless set otherwise). Where the cells are so narrow that a
+// text would end as near the next item's indicator as its own, the gap
+// between indicator and text is made smaller.
 class RadioGroup : public QGroupBox {
   Q_OBJECT
 
@@ -53,6 +56,8 @@ class RadioGroup : public QGroupBox {
   int itemIndex_ = -1;
   QButtonGroup* buttons_;
   QList<QRadioButton*> itemButtons_;
+  // The items' style while the cells leave little room beside the texts.
+  QStyle* tightStyle_ = nullptr;
 };
 
 }  // namespace orvexa

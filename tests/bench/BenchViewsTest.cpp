@@ -49,15 +49,39 @@ TEST_F(BenchViewsTest, TheOutputsShowAsAReadWouldGiveThem) {
 
 TEST_F(BenchViewsTest, TheWireLogKeepsTheLastCommandsNewestLast) {
   box_.SetSupply(true);
-  for (int reg = 0; reg < WireLog::kShownCommands + 3; ++reg) {
-    SendToBox({'Y', kChipAddress * 2 + 1, static_cast<std::uint8_t>(reg)});
+  for (int i = 0; i < WireLog::kKeptCommands + 3; ++i) {
+    SendToBox({'Y', kChipAddress * 2 + 1, static_cast<std::uint8_t>(i % 56)});
+    if (i % 10 == 0) {
+      bench_.Refresh();
+    }
   }
   bench_.Refresh();
 
   const QStringList lines = WireLines();
-  ASSERT_EQ(lines.size(), WireLog::kShownCommands);
+  ASSERT_EQ(lines.size(), WireLog::kKeptCommands);
   EXPECT_TRUE(lines.front().startsWith("Y 0B 03 "));
-  EXPECT_TRUE(lines.back().startsWith("Y 0B 10 "));
+  EXPECT_TRUE(lines.back().startsWith("Y 0B 22 "));  // 202 % 56
+}
+
+TEST_F(BenchViewsTest, HiddenPollingNeverPushesTheOtherCommandsOut) {
+  box_.SetSupply(true);
+  Click("wireHidePolling");
+  SendToBox({'Y', kChipAddress * 2, 50, 0x12, 0x34});
+  // Far more polling than the box itself keeps, as the bench's timer sees it.
+  for (int i = 0; i < 3 * WireLog::kKeptCommands; ++i) {
+    SendToBox({'V', kChipAddress * 2});
+    if (i % 5 == 0) {
+      bench_.Refresh();
+    }
+  }
+  bench_.Refresh();
+  EXPECT_EQ(WireLines(), QStringList({QString::fromUtf8("Y 0A 32 12 34 → 01")}));
+
+  // Shown again, the polling fills the log as it came.
+  Click("wireHidePolling");
+  const QStringList lines = WireLines();
+  ASSERT_EQ(lines.size(), WireLog::kKeptCommands);
+  EXPECT_TRUE(lines.back().startsWith("V 0A "));
 }
 
 TEST_F(BenchViewsTest, HidingPollingLeavesTheOtherCommands) {

@@ -2,6 +2,7 @@
 // the chip on the virtual box.
 #include <QLineEdit>
 
+#include <deque>
 #include <fstream>
 #include <iterator>
 
@@ -69,6 +70,16 @@ class ConfigurationFileTest : public MainWindowFixture {
   static std::vector<UserMessage> Error(const std::string& text) {
     return {{MessageIcon::Warning, "Error", text}};
   }
+  static UserMessage NotSavedHere(int bytes) {
+    return {MessageIcon::Warning, "Load anyway?",
+            "This file is not a configuration saved by this program (" + std::to_string(bytes) +
+                " bytes)."};
+  }
+  static UserMessage MovesTo(int address) {
+    return {MessageIcon::Warning, "",
+            "Loading this file moves the chip to bus address " + std::to_string(address) +
+                ". Continue?"};
+  }
 
   sim::VirtualBox* box_ = nullptr;
   sim::VirtualChip* chip_ = nullptr;
@@ -97,6 +108,7 @@ TEST_F(ConfigurationFileTest, SavingAndLoadingBackReproducesTheRegisters) {
   EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 3);
   EXPECT_EQ(form_->EdPosZ->text(), "564");
   EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(dialogs_.questions.empty());
 }
 
 TEST_F(ConfigurationFileTest, SavingBeforeAnyReadStoresSixteenZeroBytes) {
@@ -161,10 +173,47 @@ TEST_F(ConfigurationFileTest, FilesOfOtherLengthsSupplyTheirWholeWords) {
       state_.RegMirror[48 + k] = kChipConfig[k];
     }
     box_->ClearRecord();
+    dialogs_.questions.clear();
+    dialogs_.yesNoAnswers = {true};
     Load(FileWith(c.bytes));
+    EXPECT_EQ(dialogs_.questions,
+              std::vector<UserMessage>{NotSavedHere(static_cast<int>(c.bytes.size()))});
     EXPECT_EQ(MirrorConfig(), c.loaded);
     EXPECT_EQ(ChipConfig(), c.loaded);
     EXPECT_EQ(box_->CommandLog().size(), 8u + 2u);  // all eight registers are written
+  }
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(ConfigurationFileTest, NoToAQuestionBeforeLoadingWritesNothing) {
+  std::string moving = kFileBytes;
+  moving[0] = 9;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::deque<bool> answers;
+    std::vector<UserMessage> questions;
+  };
+  // A text file's first two bytes make register 48, whose address bits read 97.
+  const std::string text = "abcdefghij0123456789\n";
+  const Case cases[] = {
+      {"a text file", text, {false}, {NotSavedHere(21)}},
+      {"a text file, loaded anyway", text, {true, false}, {NotSavedHere(21), MovesTo(97)}},
+      {"another address", moving, {false}, {MovesTo(9)}},
+      {"shorter", kFileBytes.substr(0, 4), {false}, {NotSavedHere(4)}},
+      {"empty", "", {false}, {NotSavedHere(0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.questions.clear();
+    dialogs_.yesNoAnswers = c.answers;
+    Load(FileWith(c.bytes));
+    EXPECT_EQ(dialogs_.questions, c.questions);
+    EXPECT_TRUE(box_->SentBytes().empty());
+    EXPECT_EQ(MirrorConfig(), kChipConfig);
+    EXPECT_EQ(ChipConfig(), kChipConfig);
+    EXPECT_EQ(form_->EdPosZ->text(), "1");
+    EXPECT_EQ(form_->StatusNote(), "");
   }
   EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -197,7 +246,9 @@ TEST_F(ConfigurationFileTest, AFileThatCannotBeUsedChangesNothing) {
 TEST_F(ConfigurationFileTest, AFileWithAnotherAddressMovesTheChipThereWhole) {
   std::string bytes = kFileBytes;
   bytes[0] = 9;
+  dialogs_.yesNoAnswers = {true};
   Load(FileWith(bytes));
+  EXPECT_EQ(dialogs_.questions, std::vector<UserMessage>{MovesTo(9)});
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(chip_->Address(), 9);
   EXPECT_EQ(state_.ChipAddress, 9);

@@ -42,6 +42,9 @@ struct ControlCase {
   const char* text;
   bool hiddenAtStart;
   const char* hint;
+  // Kept inside the frame of its small group box: the designed left edge
+  // and width, and at most the designed height.
+  bool insideGroupFrame = false;
 };
 
 constexpr const char* kGraphicHint = "Graphical interpretation of the relative position and tacho.";
@@ -130,27 +133,30 @@ const ControlCase kControls[] = {
      false,
      "Loads the settings from the file to the registers."},
     {"GbChipAddress", "Form1", {174, 81, 250, 38}, " Chip address ", false, ""},
-    {"EdNaslovCipa", "GbChipAddress", {10, 14, 30, 19}, "00", false, ""},
+    {"EdNaslovCipa", "GbChipAddress", {10, 14, 30, 19}, "00", false, "", true},
     {"BtnDolociNaslov",
      "GbChipAddress",
      {92, 11, 100, 21},
      "Set new address",
      false,
-     "Sets the new address. The addres can be in a range between 0 and 127."},
+     "Sets the new address. The addres can be in a range between 0 and 127.",
+     true},
     {"GbZeroPreset", "Form1", {174, 119, 250, 38}, " Zero position ", false, ""},
-    {"EdPosZ", "GbZeroPreset", {10, 13, 60, 19}, "0", false, ""},
+    {"EdPosZ", "GbZeroPreset", {10, 13, 60, 19}, "0", false, "", true},
     {"BtnPresetZero",
      "GbZeroPreset",
      {76, 11, 100, 21},
      "Set zero position",
      false,
-     "Sets the new zero position"},
+     "Sets the new zero position",
+     true},
     {"BtnZeroCurrentPos",
      "GbZeroPreset",
      {182, 11, 59, 21},
      "Zero",
      false,
-     "Sets the current position to zero"},
+     "Sets the current position to zero",
+     true},
 };
 
 struct GroupCase {
@@ -274,7 +280,16 @@ TEST_F(ControlsTest, EveryControlHasItsPlaceTextStartStateAndHint) {
     QWidget* control = Control(c.name);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->parentWidget()->objectName(), c.parent);
-    if (!c.place.isEmpty()) {
+    if (c.insideGroupFrame) {
+      // Below the caption and the top frame line, above the bottom one.
+      const QWidget* group = control->parentWidget();
+      EXPECT_EQ(control->x(), c.place.x());
+      EXPECT_EQ(control->width(), c.place.width());
+      EXPECT_LE(control->height(), c.place.height());
+      EXPECT_GE(control->height(), c.place.height() - 3);
+      EXPECT_GE(control->y(), group->contentsRect().top());
+      EXPECT_LE(control->geometry().bottom(), group->height() - 2);
+    } else if (!c.place.isEmpty()) {
       EXPECT_EQ(control->geometry(), c.place);
     }
     EXPECT_EQ(TextOf(control), QString::fromUtf8(c.text));

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <functional>
+
 #include "ConfigFields.h"
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
@@ -104,23 +106,48 @@ TEST_F(FieldEditingTest, SsiItemsAreWrittenAsTheirCodesAndCode10ShowsAsTheFirstI
   EXPECT_EQ(chip_->StoredRegister(51), 0x0000);
 }
 
-TEST_F(FieldEditingTest, ARefusedResolutionChangeKeepsTheNewResolutionInTheWindow) {
-  chip_->SetRegister(51, 0x0000);
-  state_.RegMirror[51] = 0x0000;
+TEST_F(FieldEditingTest, AFailedResolutionChangePutsTheGroupBackOnTheChipsResolution) {
+  struct Failure {
+    const char* name;
+    std::function<void(sim::BoxFaults&)> make;
+  };
+  const Failure failures[] = {
+      {"refused", [](sim::BoxFaults& f) { f.refuseWrites = true; }},
+      {"register not read",
+       [](sim::BoxFaults& f) {
+         f.replyFault = sim::ReplyFault::Drop;
+         f.replyFaultCommand = 'Y';
+         f.replyFaultCount = 1;
+       }},
+  };
   chip_->SetMagnet({.angleDegrees = 180.0});
-  form_->ShowConfiguration();
-  box_->Faults().refuseWrites = true;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    dialogs_.messages.clear();
+    chip_->SetRegister(51, 0x0000);
+    state_.RegMirror[51] = 0x0000;
+    form_->ShowConfiguration();
+    box_->Faults() = {};
+    failure.make(box_->Faults());
+    std::vector<int> shownWhileTheMessageWasOpen;
+    dialogs_.whileOpen = [&](const UserMessage&) {
+      shownWhileTheMessageWasOpen.push_back(Group("RgACC")->ItemIndex());
+    };
 
-  Group("RgACC")->ItemButton(2)->click();
-  EXPECT_EQ(dialogs_.messages,
-            std::vector<UserMessage>{Error("Reslution change was unsuccessful.")});
-  EXPECT_EQ(Group("RgACC")->ItemIndex(), 2);
-  EXPECT_EQ(state_.ResolutionCounts, 1024);
-  EXPECT_EQ(state_.ResolutionBits, 10);
-  EXPECT_EQ(chip_->StoredRegister(51), 0x0000);
-  // The readout counts in the new resolution although the chip keeps 4096.
-  form_->RefreshReadout();
-  EXPECT_EQ(form_->LblPosRel->text(), "512 /1024");
+    Group("RgACC")->ItemButton(2)->click();
+    dialogs_.whileOpen = nullptr;
+    EXPECT_EQ(dialogs_.messages,
+              std::vector<UserMessage>{Error("Reslution change was unsuccessful.")});
+    EXPECT_EQ(shownWhileTheMessageWasOpen, std::vector<int>{0});
+    EXPECT_EQ(Group("RgACC")->ItemIndex(), 0);
+    EXPECT_EQ(state_.ResolutionCounts, 4096);
+    EXPECT_EQ(state_.ResolutionBits, 12);
+    EXPECT_EQ(chip_->StoredRegister(51), 0x0000);
+    // The readout counts in the resolution the chip has.
+    box_->Faults() = {};
+    form_->RefreshReadout();
+    EXPECT_EQ(form_->LblPosRel->text(), "2048 /4096");
+  }
 }
 
 TEST_F(FieldEditingTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedChangeInTachoMode) {
@@ -134,7 +161,8 @@ TEST_F(FieldEditingTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedChangeInTa
   box_->Faults().refuseWrites = true;
   Group("RgSTH")->ItemButton(3)->click();
   EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error("STH change was unsuccessful.")});
-  EXPECT_EQ(state_.TachoFullScale, 256.0);
+  EXPECT_EQ(Group("RgSTH")->ItemIndex(), 0);
+  EXPECT_EQ(state_.TachoFullScale, 2048.0);
   EXPECT_EQ(panel_->ImgView->picture(), scale2048);
 
   box_->Faults().refuseWrites = false;
@@ -152,33 +180,49 @@ TEST_F(FieldEditingTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedChangeInTa
   EXPECT_EQ(panel_->ImgView->picture(), positionDial);
 }
 
-TEST_F(FieldEditingTest, ChoicesSetTheDependentControlsAlsoWhenTheWriteIsRefused) {
+TEST_F(FieldEditingTest, ARefusedChoiceLeavesTheDependentControlsAsTheChipsItemHasThem) {
   struct Row {
     const char* control;
-    int item;
+    std::uint8_t reg;
+    std::uint16_t chipHolds;  // the register, with the item the chip keeps
+    int heldItem;
     const char* message;
     std::vector<std::pair<const char*, bool>> enabled;
   };
   const Row rows[] = {
-      {"RgPdee", 1, "PDEE change was unsuccessful.", {{"RgPDTR", true}}},
-      {"RgPdee", 0, "PDEE change was unsuccessful.", {{"RgPDTR", false}}},
-      {"RgBufSel", 1, "BufSel change was unsuccessful.", {{"RgUVW", false}}},
-      {"RgBufSel", 0, "BufSel change was unsuccessful.", {{"RgUVW", true}}},
-      {"RgDACT", 1, "DACT change was unsuccessful.", {{"RgDAC", false}, {"RgSTH", true}}},
-      {"RgDACT", 0, "DACT change was unsuccessful.", {{"RgDAC", true}, {"RgSTH", false}}},
+      {"RgPdee", 48, 0x0000, 0, "PDEE change was unsuccessful.", {{"RgPDTR", false}}},
+      {"RgPdee", 48, 0x0200, 1, "PDEE change was unsuccessful.", {{"RgPDTR", true}}},
+      {"RgBufSel", 49, 0x0000, 0, "BufSel change was unsuccessful.", {{"RgUVW", true}}},
+      {"RgBufSel", 49, 0x4000, 1, "BufSel change was unsuccessful.", {{"RgUVW", false}}},
+      {"RgDACT",
+       51,
+       0x0000,
+       0,
+       "DACT change was unsuccessful.",
+       {{"RgDAC", true}, {"RgSTH", false}}},
+      {"RgDACT",
+       51,
+       0x8000,
+       1,
+       "DACT change was unsuccessful.",
+       {{"RgDAC", false}, {"RgSTH", true}}},
   };
-  box_->Faults().refuseWrites = true;
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.control) + " item " + std::to_string(row.item));
+    SCOPED_TRACE(std::string(row.control) + " holding item " + std::to_string(row.heldItem));
+    box_->Faults().refuseWrites = false;
+    chip_->SetRegister(row.reg, row.chipHolds);
+    state_.RegMirror[row.reg] = row.chipHolds;
+    form_->ShowConfiguration();
+    box_->Faults().refuseWrites = true;
     dialogs_.messages.clear();
-    for (const auto& [name, enabled] : row.enabled) {
-      Control(name)->setEnabled(!enabled);
-    }
-    Group(row.control)->ItemButton(row.item)->click();
+
+    Group(row.control)->ItemButton(1 - row.heldItem)->click();
     EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error(row.message)});
+    EXPECT_EQ(Group(row.control)->ItemIndex(), row.heldItem);
     for (const auto& [name, enabled] : row.enabled) {
       EXPECT_EQ(Control(name)->isEnabled(), enabled) << name;
     }
+    EXPECT_EQ(chip_->StoredRegister(row.reg), row.chipHolds);
   }
 }
 

@@ -80,12 +80,27 @@ class MainWindowFixture : public ::testing::Test {
     return box;
   }
 
-  void Start() {
-    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link_, system_, dialogs_, clock_,
-                                                        screenSaver_, urlOpener_, kMakerAddress});
-    form_->Timer1->stop();
-    panel_ = std::make_unique<TForm2>(state_, form_.get());
-    form_->SetPanel(panel_.get());
+  void Start() { StartOn(link_); }
+
+  // The window on a link through `driver`, a wrapper of driver_ that watches
+  // or changes some of its calls.
+  void StartThrough(FtDriver& driver) {
+    throughLink_ = std::make_unique<InterfaceLink>(state_, driver, clock_, dialogs_,
+                                                   folder_ / "orvexa-interface");
+    StartOn(*throughLink_);
+  }
+
+  // A poll tick one timer interval after the last.
+  void Tick() {
+    clock_.AdvanceMs(50);
+    form_->Timer1Timer();
+  }
+  // Poll ticks for `milliseconds` of the program's time.
+  void TickFor(std::uint32_t milliseconds) {
+    const std::uint32_t start = clock_.TickCount();
+    while (clock_.TickCount() - start < milliseconds) {
+      Tick();
+    }
   }
 
   // The readout labels against the outputs `chip` has now.
@@ -119,8 +134,18 @@ class MainWindowFixture : public ::testing::Test {
   SystemServices system_{state_, clock_, priority_};
   FakeScreenSaver screenSaver_;
   FakeUrlOpener urlOpener_;
+  std::unique_ptr<InterfaceLink> throughLink_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<TForm2> panel_;
+
+ private:
+  void StartOn(InterfaceLink& link) {
+    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link, system_, dialogs_, clock_,
+                                                        screenSaver_, urlOpener_, kMakerAddress});
+    form_->Timer1->stop();
+    panel_ = std::make_unique<TForm2>(state_, form_.get());
+    form_->SetPanel(panel_.get());
+  }
 };
 
 }  // namespace orvexa::testing

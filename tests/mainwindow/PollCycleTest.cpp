@@ -198,18 +198,55 @@ TEST_F(PollCycleTest, TwoChipsGiveTheWarningAndDisableTheSettings) {
   // The readout still runs.
   EXPECT_EQ(Commands(box, 'V'), 1);
 
-  // Every scan that finds them warns again; between scans nothing is shown.
+  // The same chips found again are not told of again, every change of the
+  // set of addresses is; the settings stay disabled all along.
   QuietTick();
+  ScanTick();
   EXPECT_EQ(dialogs_.messages.size(), 1u);
+  ExpectSettingsEnabled(false);
+  sim::VirtualChip& third = box.AddChip(2);
+  ScanTick();
   ScanTick();
   EXPECT_EQ(dialogs_.messages.size(), 2u);
+  box.RemoveChip(third);
+  ScanTick();
+  EXPECT_EQ(dialogs_.messages.size(), 3u);
+  ExpectSettingsEnabled(false);
 
   box.RemoveChip(second);
   box.ClearRecord();
   ScanTick();
   EXPECT_EQ(Commands(box, 'W'), 1);
   ExpectSettingsEnabled(true);
+  EXPECT_EQ(dialogs_.messages.size(), 3u);
+  box.AddChip(1);
+  ScanTick();
+  EXPECT_EQ(dialogs_.messages.size(), 4u);
+  ExpectSettingsEnabled(false);
+}
+
+TEST_F(PollCycleTest, TheChipsAreToldOfAgainAfterPowerOffAndOnAndAfterAReplug) {
+  sim::VirtualBox& box = AddBox();
+  box.AddChip(1);
+  Start();
+  ScanTick();
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+
+  form_->BtnOFF->click();
+  QuietTick();
+  form_->BtnON->click();  // its own scan finds them
   EXPECT_EQ(dialogs_.messages.size(), 2u);
+  ScanTick();
+  EXPECT_EQ(dialogs_.messages.size(), 2u);
+
+  box.Unplug();
+  QuietTick();
+  box.Plug();
+  QuietTick();
+  ASSERT_EQ(form_->StatusPanelText(0), "Interface connected");
+  form_->BtnON->click();
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<UserMessage>{kMoreThanOneChip, kMoreThanOneChip, kMoreThanOneChip}));
 }
 
 TEST_F(PollCycleTest, LosingTheBoxUnticksContinuousRefreshAndReconnectingWorks) {

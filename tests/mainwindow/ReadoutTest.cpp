@@ -11,6 +11,7 @@
 #include <locale>
 
 #include "MainWindowFixture.h"
+#include "StaleLook.h"
 
 namespace orvexa::testing {
 namespace {
@@ -250,6 +251,9 @@ TEST_P(ReadoutTextTest, ShowsTheRegistersInTextsAndColours) {
   EXPECT_EQ(FontColour(form_->LblMagnetSt), c.magnetRed ? kRed : kBlue);
   EXPECT_EQ(FontColour(form_->LblTaho), c.tachoRed ? kRed : kBlue);
   EXPECT_EQ(FontColour(form_->LblAGCgain), kBlue);
+  // Folded away, the compact readout shows the magnet status colour.
+  EXPECT_EQ(FontColour(form_->LabelPOSdeg), c.magnetRed ? kRed : kBlue);
+  EXPECT_EQ(FontColour(form_->LabelPOSInc), c.magnetRed ? kRed : kBlue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, ReadoutTextTest, ::testing::ValuesIn(kReadouts),
@@ -273,9 +277,15 @@ TEST_F(ReadoutTest, AFailedReadShowsNoDataAndKeepsTheRest) {
   }
   EXPECT_EQ(form_->LabelPOSInc->text(), "1024 /4096");
   EXPECT_EQ(form_->LabelPOSdeg->text(), QString::fromUtf8("90.00°"));
-  EXPECT_EQ(FontColour(form_->LblPosRel), kRed);
   EXPECT_FLOAT_EQ(panel_->PositionNeedle()->angle(), 0.0f);
   EXPECT_EQ(state_.RegMirror[32], kFlag | 1024);
+  // What is kept is no longer current, and drawn so.
+  EXPECT_TRUE(form_->ReadoutStale());
+  for (QLabel* label : {form_->LblPosRel, form_->LabelPOSInc, form_->LabelPOSdeg}) {
+    EXPECT_EQ(FontColour(label), StaleTextColour()) << label->objectName().toStdString();
+  }
+  EXPECT_TRUE(form_->LblPosRel->Flagged());
+  EXPECT_TRUE(panel_->Stale());
 }
 
 TEST_F(ReadoutTest, ACommaDecimalLocaleStillGivesPoints) {

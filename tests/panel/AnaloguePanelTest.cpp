@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -217,6 +218,38 @@ TEST_F(AnaloguePanelTest, NeedleWhiteIsTransparentAndTheNeedleIsDrawn) {
       Near(turned.pixelColor(toView.map(QPointF(299.5, 300 + 100)).toPoint()), kPositionFace, 30));
 }
 
+TEST_F(AnaloguePanelTest, AStalePanelGreysTheDialItsScaleAndTheNeedle) {
+  panel->UpdateDial(0.25, 0.0);
+  const auto greyOnly = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour = image.pixelColor(x, y);
+        if (colour.red() != colour.green() || colour.green() != colour.blue()) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  const QImage live = panel->ImgView->grab().toImage();
+  ASSERT_FALSE(greyOnly(live));
+
+  panel->SetStale(true);
+  EXPECT_TRUE(panel->Stale());
+  const QImage stale = panel->ImgView->grab().toImage();
+  EXPECT_TRUE(greyOnly(stale));
+  // The needle still shows where it stands, lighter than before.
+  const QPoint onShaft = panel->ImgView->pictureToWidget().map(QPointF(300 + 100, 299.5)).toPoint();
+  EXPECT_NE(stale.pixelColor(onShaft), stale.pixelColor(onShaft + QPoint(0, -15)));
+  // A mode switch while stale draws the new dial greyed too.
+  panel->RadioButton2->setChecked(true);
+  EXPECT_TRUE(greyOnly(panel->ImgView->grab().toImage()));
+
+  panel->RadioButton1->setChecked(true);
+  panel->SetStale(false);
+  EXPECT_EQ(panel->ImgView->grab().toImage(), live);
+}
+
 TEST(AnaloguePanelPictures, MissingOrUnreadableFilesFallBackToTheCompiledOnes) {
   ScratchWorkingDirectory folder;
   {
@@ -248,21 +281,44 @@ TEST(AnaloguePanelPictures, AReadableFileInTheWorkingDirectoryWins) {
 
 TEST(AnaloguePanelWindow, CentredOverTheMainWindowOnlyTheFirstTime) {
   QWidget mainWindow;
-  mainWindow.setGeometry(100, 80, 686, 500);
+  mainWindow.setGeometry(0, 0, 686, 500);
   mainWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
   SharedState state;
   auto* panel = new TForm2(state, &mainWindow);  // owned by the main window
-  panel->move(0, 0);                             // a place set before the first show does not count
+  const QSize size(300, 200);                    // small enough for every test screen
+  panel->resize(size);
+  panel->move(0, 0);  // a place set before the first show does not count
   panel->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
   const QPoint offset = panel->frameGeometry().center() - mainWindow.frameGeometry().center();
   EXPECT_LE(offset.manhattanLength(), 2);
+  EXPECT_EQ(panel->size(), size);
 
   panel->hide();
   panel->move(20, 30);
   panel->show();
   EXPECT_EQ(panel->pos(), QPoint(20, 30));
+}
+
+TEST(AnaloguePanelWindow, TheFirstPlaceLiesWhollyOnTheScreenOfTheMainWindow) {
+  // The folded main window in the screen's top corner: centred over it, the
+  // panel would reach above the screen (and, as designed, below a small one).
+  QWidget mainWindow;
+  mainWindow.setGeometry(0, 0, 686, 80);
+  mainWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+  const QRect screen = mainWindow.screen()->availableGeometry();
+  SharedState state;
+  auto* panel = new TForm2(state, &mainWindow);
+  panel->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  EXPECT_TRUE(screen.contains(panel->frameGeometry()))
+      << panel->frameGeometry().top() << " " << panel->frameGeometry().bottom();
+  // As near the middle of the main window as the screen allows.
+  EXPECT_EQ(panel->frameGeometry().top(), screen.top());
+  EXPECT_LE(std::abs(panel->frameGeometry().center().x() - mainWindow.frameGeometry().center().x()),
+            2);
 }
 
 TEST(AnaloguePanelWindow, DeactivationReportsOnlyAHandOverWithinTheProgram) {

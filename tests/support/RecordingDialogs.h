@@ -10,8 +10,9 @@
 
 namespace orvexa::testing {
 
-// Records every box in order and answers file dialogs from a queue. A hook
-// runs while a box is "open", to reproduce what happens meanwhile.
+// Records every box and question in order and answers questions and file
+// dialogs from queues. A hook runs while a box is "open", to reproduce what
+// happens meanwhile.
 class RecordingDialogs final : public UserDialogs {
  public:
   void ShowMessage(const UserMessage& message) override {
@@ -19,6 +20,18 @@ class RecordingDialogs final : public UserDialogs {
     if (whileOpen) {
       whileOpen(message);
     }
+  }
+  bool AskYesNo(const UserMessage& question) override {
+    questions.push_back(question);
+    if (whileOpen) {
+      whileOpen(question);
+    }
+    if (yesNoAnswers.empty()) {
+      return false;
+    }
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
   }
   std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
     lastFileOptions = options;
@@ -39,6 +52,8 @@ class RecordingDialogs final : public UserDialogs {
 
   std::vector<UserMessage> messages;
   std::deque<std::optional<std::string>> fileAnswers;  // nullopt: cancel
+  std::vector<UserMessage> questions;
+  std::deque<bool> yesNoAnswers;  // none left: No
   FileDialogOptions lastFileOptions;
   std::function<void(const UserMessage&)> whileOpen;
 

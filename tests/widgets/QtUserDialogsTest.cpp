@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -58,6 +59,37 @@ TEST(QtUserDialogsTest, AMessageBoxHasOneOkButtonItsIconAndCaption) {
     EXPECT_EQ(box.standardButton(box.buttons().front()), QMessageBox::Ok);
   }
   QGuiApplication::setApplicationDisplayName(previousName);
+}
+
+TEST(QtUserDialogsTest, AQuestionIsAnsweredYesOnlyByItsYesButton) {
+  struct Case {
+    const char* name;
+    std::function<void(QMessageBox&)> answer;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, true},
+      {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, false},
+      {"Enter, on the default button", [](QMessageBox& box) { box.defaultButton()->click(); },
+       false},
+      {"closed", [](QMessageBox& box) { box.reject(); }, false},
+  };
+  const UserMessage question{MessageIcon::Warning, "",
+                             "Loading this file moves the chip to bus address 9. Continue?"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString shownText;
+    ModalAnswer answer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      shownText = box->text();
+      EXPECT_EQ(box->buttons().size(), 2);
+      c.answer(*box);
+    });
+    QtUserDialogs dialogs;
+    EXPECT_EQ(dialogs.AskYesNo(question), c.yes);
+    EXPECT_EQ(shownText.toStdString(), question.text);
+  }
 }
 
 TEST(QtUserDialogsTest, AMessageIsShownAsPlainTextUntilOkIsPressed) {

@@ -17,6 +17,41 @@ namespace {
 
 const QStringList kResolutions = {"4096", "2048", "1024", "512", "256", "128", "64", "32"};
 
+// The window's crowded groups, at their sizes.
+struct WindowGroup {
+  const char* caption;
+  QStringList items;
+  int columns;
+  QSize size;
+};
+
+const std::vector<WindowGroup>& WindowGroups() {
+  static const std::vector<WindowGroup> groups = {
+      {" Resolution ", kResolutions, 4, {250, 48}},
+      {" Power down duty ratio (active : inactive) ",
+       {"1:128", "1:256", "1:512", "1:1024"},
+       4,
+       {250, 38}},
+      {" Bufsel ", {"UVW, tacho dir", "Sinusoidal diff."}, 2, {250, 38}},
+      {" UVW - number of pole pairs ", {"1", "2", "3", "4", "5", "6", "7", "8"}, 8, {250, 38}},
+      {"Linear voltage period ", {"360°", "180°", "90°", "45°"}, 4, {232, 38}},
+      {" Tacho measuring range [Hz] ",
+       {"2048", "1024", "512", "256", "128", "64", "32", "16"},
+       4,
+       {232, 48}},
+      {" Error pin function ", {"Analogue error", "Amplitude level"}, 2, {232, 38}},
+  };
+  return groups;
+}
+
+// A part of an item as the style lays it out, in the group's coordinates.
+QRect ItemPart(const QRadioButton* button, QStyle::SubElement part) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  return button->style()->subElementRect(part, &option, button).translated(button->pos());
+}
+
 // A shown window with the main window's small font and one group placed at
 // an exact rectangle, as the windows place theirs.
 class RadioGroupTest : public ::testing::Test {
@@ -30,6 +65,14 @@ class RadioGroupTest : public ::testing::Test {
     group_->setGeometry(174, 157, 250, 48);
     window_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  }
+
+  // One of the window's groups on its own, shown at its size.
+  std::unique_ptr<RadioGroup> Shown(const WindowGroup& g) {
+    auto group = std::make_unique<RadioGroup>(g.caption, g.items, g.columns, &window_);
+    group->setGeometry(QRect(QPoint(0, 0), g.size));
+    group->show();
+    return group;
   }
 
   void ClickItem(int index) {
@@ -150,43 +193,36 @@ TEST_F(RadioGroupTest, ItemsFillTheColumnsOneAfterTheOtherBelowTheCaption) {
 // The window's crowded groups: every item lies inside its box, below the
 // caption, and shows its whole text.
 TEST_F(RadioGroupTest, TheWindowsGroupsShowTheirItemsWhole) {
-  struct Case {
-    const char* caption;
-    QStringList items;
-    int columns;
-    QSize size;
-  };
-  const std::vector<Case> cases = {
-      {" Resolution ", kResolutions, 4, {250, 48}},
-      {" Power down duty ratio (active : inactive) ",
-       {"1:128", "1:256", "1:512", "1:1024"},
-       4,
-       {250, 38}},
-      {" Bufsel ", {"UVW, tacho dir", "Sinusoidal diff."}, 2, {250, 38}},
-      {" UVW - number of pole pairs ", {"1", "2", "3", "4", "5", "6", "7", "8"}, 8, {250, 38}},
-      {"Linear voltage period ", {"360°", "180°", "90°", "45°"}, 4, {232, 38}},
-      {" Tacho measuring range [Hz] ",
-       {"2048", "1024", "512", "256", "128", "64", "32", "16"},
-       4,
-       {232, 48}},
-      {" Error pin function ", {"Analogue error", "Amplitude level"}, 2, {232, 38}},
-  };
-  for (const Case& c : cases) {
+  for (const WindowGroup& c : WindowGroups()) {
     SCOPED_TRACE(c.caption);
-    RadioGroup group(c.caption, c.items, c.columns, &window_);
-    group.setGeometry(QRect(QPoint(0, 0), c.size));
-    group.show();
-    for (int index = 0; index < group.ItemCount(); ++index) {
+    const std::unique_ptr<RadioGroup> group = Shown(c);
+    for (int index = 0; index < group->ItemCount(); ++index) {
       SCOPED_TRACE(index);
-      const QRadioButton* button = group.ItemButton(index);
-      EXPECT_TRUE(group.rect().contains(button->geometry()));
-      EXPECT_GE(button->y(), group.fontMetrics().height());
-      QStyleOptionButton option;
-      option.initFrom(button);
-      option.text = button->text();
-      const QRect textRoom =
-          button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
-      EXPECT_GE(textRoom.width(), button->fontMetrics().horizontalAdvance(button->text()));
+      const QRadioButton* button = group->ItemButton(index);
+      EXPECT_TRUE(group->rect().contains(button->geometry()));
+      EXPECT_GE(button->y(), group->fontMetrics().height());
+      EXPECT_GE(ItemPart(button, QStyle::SE_RadioButtonContents).width(),
+                button->fontMetrics().horizontalAdvance(button->text()));
+    }
+  }
+}
+
+// In a row of narrow cells each text stays nearer its own indicator than the
+// next item's, so that it is read as its own item's.
+TEST_F(RadioGroupTest, EachTextLiesNearerItsOwnIndicatorThanTheNext) {
+  for (const WindowGroup& c : WindowGroups()) {
+    SCOPED_TRACE(c.caption);
+    const std::unique_ptr<RadioGroup> group = Shown(c);
+    const int rows = (group->ItemCount() + c.columns - 1) / c.columns;
+    for (int index = 0; index + rows < group->ItemCount(); ++index) {
+      SCOPED_TRACE(index);
+      const QRadioButton* button = group->ItemButton(index);
+      const QRadioButton* next = group->ItemButton(index + rows);  // the next column
+      const int indicatorEnd = ItemPart(button, QStyle::SE_RadioButtonIndicator).right();
+      const int textStart = ItemPart(button, QStyle::SE_RadioButtonContents).left();
+      const int textEnd = textStart + button->fontMetrics().horizontalAdvance(button->text());
+      const int nextIndicator = ItemPart(next, QStyle::SE_RadioButtonIndicator).left();
+      EXPECT_LT(textStart - indicatorEnd, nextIndicator - textEnd);
     }
   }
 }

@@ -1,0 +1,32 @@
+// A passing note of success over the status bar: the operation's result is
+// confirmed without a box to close, and the state texts return soon after.
+#include "Clock.h"
+#include "StatusBar.h"
+#include "USBtoOrvexa_Main.h"
+
+namespace orvexa {
+
+namespace {
+
+// Shorter than 5 s, with room for the tick that takes the note away.
+constexpr std::uint32_t kStatusNoteMs = 4000;
+
+}  // namespace
+
+void TForm1::ShowStatusNote(const QString& text) {
+  StBar1->ShowNote(text);
+  statusNoteTick_ = services_.clock.TickCount();
+}
+
+void TForm1::ExpireStatusNote() {
+  if (statusNoteTick_ && services_.clock.TickCount() - *statusNoteTick_ >= kStatusNoteMs) {
+    StBar1->ClearNote();
+    statusNoteTick_.reset();
+  }
+}
+
+QString TForm1::StatusNote() const {
+  return StBar1->Note();
+}
+
+}  // namespace orvexa

@@ -1,0 +1,29 @@
+#include "StaleLook.h"
+
+#include <QPainter>
+
+namespace orvexa {
+
+namespace {
+
+// How much white lies over the grey picture: enough to read as inactive,
+// little enough to keep the drawing legible.
+constexpr double kWhiteWash = 0.45;
+
+}  // namespace
+
+QColor StaleTextColour() {
+  return QColor(150, 150, 150);
+}
+
+QImage Greyed(const QImage& image) {
+  QImage greyed = image.convertToFormat(QImage::Format_Grayscale8)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  greyed.setDevicePixelRatio(image.devicePixelRatio());
+  QPainter painter(&greyed);
+  painter.setOpacity(kWhiteWash);
+  painter.fillRect(QRect(QPoint(0, 0), greyed.size()), Qt::white);
+  return greyed;
+}
+
+}  // namespace orvexa
