@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "ChartWindow.h"
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 
@@ -57,17 +58,22 @@ class DisplaySettingsTest : public MainWindowFixture {
   }
 };
 
-TEST_F(DisplaySettingsTest, SavingWritesTheNineKeysInOrderInTheBoxesSection) {
+TEST_F(DisplaySettingsTest, SavingWritesEveryKeyInOrderInTheBoxesSection) {
   AddBox("ORX001");
   Start();
   Place({30, 40}, {100, 120}, {300, 310});
   panel_->RadioButton2->setChecked(true);
+  form_->Chart->move(200, 210);
+  form_->Chart->resize(400, 380);
   form_->ButtonSaveDisplaySettings->click();
-  // Outer sizes: the frame of 16 x 38 around the client area.
+  // Outer sizes: the frame of 16 x 38 around the client area. The Chart
+  // window's keys follow the nine of the main window and the panel.
   EXPECT_EQ(SectionLines("ORX001"),
             (std::vector<std::string>{"SettingsTop=40", "SettingsLeft=30", "DisplayTop=120",
                                       "DisplayLeft=100", "SettingsHeight=500", "SettingsWidth=686",
-                                      "DisplayHeight=348", "DisplayWidth=316", "Display=tacho"}));
+                                      "DisplayHeight=348", "DisplayWidth=316", "Display=tacho",
+                                      "Chart=0", "ChartTop=210", "ChartLeft=200", "ChartHeight=418",
+                                      "ChartWidth=416"}));
   EXPECT_EQ(SectionLines("Port Options"), std::vector<std::string>{"Last Opened=ORX001"});
   EXPECT_TRUE(dialogs_.messages.empty());
 }
