@@ -99,6 +99,7 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   LblBandKey = new QLabel(BandKeyText(), this);
   LblBandKey->setObjectName(QStringLiteral("LblBandKey"));
   LblBandKey->setTextFormat(Qt::RichText);
+  LblBandKey->setWordWrap(true);  // so that it does not hold the window wide
   Recording = new RecordingBar(std::move(recording), this);
 
   auto* layout = new QVBoxLayout(this);
