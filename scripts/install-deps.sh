@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   libsimpleini-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqcustomplot-dev libqcustomplot2.1-qt6
   libftdi1-dev libusb-1.0-0-dev
   umockdev libumockdev-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
