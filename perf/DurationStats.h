@@ -10,6 +10,7 @@ struct DurationStats {
   int samples = 0;
   double medianMs = 0.0;
   double p95Ms = 0.0;
+  double p99Ms = 0.0;
   double maxMs = 0.0;
 };
 

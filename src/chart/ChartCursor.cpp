@@ -1,21 +1,23 @@
 #include "ChartCursor.h"
 
+#include <QWidget>
+
+#include <cmath>
+
 #include "ChartPlot.h"
 
 namespace orvexa::chart {
 
 ChartCursor::ChartCursor(ChartPlot& plot) : plot_(plot) {
-  for (QCPAxisRect* rect : plot_.Rects()) {
-    auto* line = new QCPItemStraightLine(&plot_);  // owned by the plot
-    line->setLayer(plot_.CursorLayer());
-    line->setClipAxisRect(rect);
-    line->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
-    line->setSelectable(false);
-    for (QCPItemPosition* point : {line->point1, line->point2}) {
-      point->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-      point->setAxisRect(rect);
-    }
-    line->setVisible(false);
+  for (std::size_t i = 0; i < plot_.Rects().size(); ++i) {
+    auto* line = new QWidget(&plot_);  // owned by the plot
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, QColor(90, 90, 90));
+    line->setPalette(palette);
+    // The mouse goes on to the plot beneath.
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->hide();
     lines_.push_back(line);
   }
 }
@@ -23,29 +25,21 @@ ChartCursor::ChartCursor(ChartPlot& plot) : plot_(plot) {
 void ChartCursor::ShowAt(double seconds) {
   shown_ = true;
   seconds_ = seconds;
-  for (QCPItemStraightLine* line : lines_) {
-    const QCPRange values = line->point1->valueAxis()->range();
-    line->point1->setCoords(seconds, values.lower);
-    line->point2->setCoords(seconds, values.upper);
-    line->setVisible(true);
+  const double pixel = plot_.TimeAxis()->coordToPixel(seconds);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const QRect rect = plot_.Rects()[i]->rect();
+    const bool inside = pixel >= rect.left() && pixel <= rect.right();
+    if (inside) {
+      lines_[i]->setGeometry(static_cast<int>(std::lround(pixel)), rect.top(), 1, rect.height());
+    }
+    lines_[i]->setVisible(inside);
   }
-  Redraw();
 }
 
 void ChartCursor::Hide() {
-  if (!shown_) {
-    return;
-  }
   shown_ = false;
-  for (QCPItemStraightLine* line : lines_) {
-    line->setVisible(false);
-  }
-  Redraw();
-}
-
-void ChartCursor::Redraw() {
-  if (QCPLayer* layer = plot_.CursorLayer()) {
-    layer->replot();
+  for (QWidget* line : lines_) {
+    line->hide();
   }
 }
 

@@ -2,14 +2,15 @@
 
 #include <vector>
 
-class QCPItemStraightLine;
+class QWidget;
 
 namespace orvexa::chart {
 
 class ChartPlot;
 
-// A vertical line through every plot at the time under the mouse. It lives
-// on the plot's cursor layer, so moving it redraws that layer alone.
+// A vertical line through every plot at the time under the mouse. The
+// lines are thin widgets over the plot, so moving them repaints only the
+// pixels they leave and enter, never the plots.
 class ChartCursor {
  public:
   explicit ChartCursor(ChartPlot& plot);
@@ -20,10 +21,8 @@ class ChartCursor {
   double Seconds() const { return seconds_; }
 
  private:
-  void Redraw();
-
   ChartPlot& plot_;
-  std::vector<QCPItemStraightLine*> lines_;
+  std::vector<QWidget*> lines_;
   bool shown_ = false;
   double seconds_ = 0.0;
 };

@@ -11,22 +11,22 @@ ChartHistory::ChartHistory(std::size_t capacity, double keptSeconds)
     : capacity_(std::max<std::size_t>(capacity, 1)), keptSeconds_(keptSeconds) {}
 
 const ChartSample& ChartHistory::Add(const chip::ReadoutRecord& record, double seconds) {
-  const ChartSample* previous = samples_.empty() ? nullptr : &samples_.back();
+  const ChartSample* previous = Samples().empty() ? nullptr : &samples_.back();
   ChartSample sample;
   sample.seconds = seconds;
   sample.valid = record.valid;
   sample.afterGap =
       previous == nullptr || !previous->valid || seconds - previous->seconds > kGapSeconds;
   if (record.valid) {
-    sample.degrees = record.Degrees();
-    sample.agcPercent = record.agcPercent;
+    sample.degrees = static_cast<float>(record.Degrees());
+    sample.agcPercent = static_cast<float>(record.agcPercent);
     sample.band = BandOf(record.magnet);
     if (!sample.afterGap) {
       direction_ = DirectionOfTurn(previous->degrees, sample.degrees, record.speedHz,
                                    seconds - previous->seconds, direction_);
     }
-    sample.direction = direction_;
-    sample.speedHz = direction_ * std::abs(record.speedHz);
+    sample.direction = static_cast<std::int8_t>(direction_);
+    sample.speedHz = static_cast<float>(direction_ * std::abs(record.speedHz));
   }
   samples_.push_back(sample);
   ExtendRuns(sample);
@@ -50,10 +50,17 @@ void ChartHistory::ExtendRuns(const ChartSample& sample) {
 
 void ChartHistory::DropOld() {
   const double newest = samples_.back().seconds;
-  while (samples_.size() > capacity_ || samples_.front().seconds < newest - keptSeconds_) {
-    samples_.pop_front();
+  while (samples_.size() - dropped_ > capacity_ ||
+         samples_[dropped_].seconds < newest - keptSeconds_) {
+    ++dropped_;
   }
-  const double oldest = samples_.front().seconds;
+  // Let go once they are a quarter of what is kept: the move is rare, and
+  // the memory stays within a quarter over what is kept.
+  if (dropped_ > (samples_.size() - dropped_) / 4) {
+    samples_.erase(samples_.begin(), samples_.begin() + static_cast<long>(dropped_));
+    dropped_ = 0;
+  }
+  const double oldest = samples_[dropped_].seconds;
   while (!runs_.empty() && runs_.front().to < oldest) {
     runs_.pop_front();
   }
@@ -63,27 +70,28 @@ void ChartHistory::DropOld() {
 }
 
 const ChartSample* ChartHistory::Nearest(double seconds) const {
-  if (samples_.empty()) {
+  const std::span<const ChartSample> samples = Samples();
+  if (samples.empty()) {
     return nullptr;
   }
   const auto after = std::lower_bound(
-      samples_.begin(), samples_.end(), seconds,
+      samples.begin(), samples.end(), seconds,
       [](const ChartSample& sample, double time) { return sample.seconds < time; });
-  if (after == samples_.begin()) {
+  if (after == samples.begin()) {
     return &*after;
   }
   const auto before = std::prev(after);
-  if (after == samples_.end() || seconds - before->seconds <= after->seconds - seconds) {
+  if (after == samples.end() || seconds - before->seconds <= after->seconds - seconds) {
     return &*before;
   }
   return &*after;
 }
 
 std::optional<double> ChartHistory::OldestSeconds() const {
-  if (samples_.empty()) {
+  if (Samples().empty()) {
     return std::nullopt;
   }
-  return samples_.front().seconds;
+  return Samples().front().seconds;
 }
 
 }  // namespace orvexa::chart

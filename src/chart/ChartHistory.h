@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "ChartSample.h"
 #include "ReadoutRecord.h"
@@ -19,7 +21,8 @@ struct BandRun {
 
 // The readouts the chart shows: the newest of them, at most `capacity` and
 // none older than `keptSeconds` before the newest, so memory stays bounded
-// however long the program runs.
+// however long the program runs. They lie side by side in memory, as every
+// redraw reads all that are shown, up to an hour of them.
 class ChartHistory {
  public:
   // The longest span the chart shows, at 20 readouts a second.
@@ -38,7 +41,9 @@ class ChartHistory {
   // it was while the position stands or after a gap.
   const ChartSample& Add(const chip::ReadoutRecord& record, double seconds);
 
-  const std::deque<ChartSample>& Samples() const { return samples_; }
+  std::span<const ChartSample> Samples() const {
+    return std::span<const ChartSample>(samples_).subspan(dropped_);
+  }
   // The magnet status over time, in order; failed readouts and gaps lie
   // between runs.
   const std::deque<BandRun>& Runs() const { return runs_; }
@@ -53,7 +58,10 @@ class ChartHistory {
 
   std::size_t capacity_;
   double keptSeconds_;
-  std::deque<ChartSample> samples_;
+  // The samples kept follow the first `dropped_`, which wait to be let go
+  // together.
+  std::vector<ChartSample> samples_;
+  std::size_t dropped_ = 0;
   std::deque<BandRun> runs_;
   int direction_ = 1;
 };

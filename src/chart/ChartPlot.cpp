@@ -14,6 +14,7 @@ namespace {
 // noise of a magnet at rest does not fill the plot.
 constexpr double kLeastSpeedRangeHz = 1.0;
 constexpr double kSpeedHeadroom = 1.1;
+constexpr double kSpeedAxisShrinksBelow = 0.7;
 constexpr int kBandHeight = 46;
 // Spans this long or longer label the time axis without seconds.
 constexpr double kMinutesLabelsFromSeconds = 600.0;
@@ -23,6 +24,14 @@ QSharedPointer<QCPAxisTickerFixed> FixedTicks(double step) {
   ticker->setTickStep(step);
   ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
   return ticker;
+}
+
+// The largest speed in size in the traces, 0 when they have none.
+double LargestSpeed(const ChartTraces& traces) {
+  if (traces.lowestSpeed > traces.highestSpeed) {
+    return 0.0;
+  }
+  return std::max(std::abs(traces.lowestSpeed), std::abs(traces.highestSpeed));
 }
 
 }  // namespace
@@ -56,16 +65,16 @@ ChartPlot::ChartPlot(const ChartHistory& history, QWidget* parent)
   bandRect->setAutoMargins(QCP::msLeft | QCP::msRight | QCP::msBottom);
   bandRect->axis(QCPAxis::atBottom)->setTickLabels(true);
 
-  position_ = AddTrace(
-      positionRect, [](const ChartSample& s) { return s.degrees; }, true, QColor(0, 0, 255));
-  speed_ = AddTrace(
-      speedRect, [](const ChartSample& s) { return s.speedHz; }, false, QColor(0, 130, 0));
-  agc_ = AddTrace(
-      agcRect, [](const ChartSample& s) { return s.agcPercent; }, false, QColor(150, 0, 150));
+  position_ = AddTrace(positionRect, &ChartTraces::position, QColor(0, 0, 255));
+  speed_ = AddTrace(speedRect, &ChartTraces::speed, QColor(0, 130, 0));
+  agc_ = AddTrace(agcRect, &ChartTraces::agc, QColor(150, 0, 150));
+  connect(this, &QCustomPlot::beforeReplot, this, [this] { tracesStale_ = true; });
   band_ = new MagnetBandPlot(history, bandRect->axis(QCPAxis::atBottom), bandValues);
 
-  addLayer(QStringLiteral("cursor"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
-  layer(QStringLiteral("cursor"))->setMode(QCPLayer::lmBuffered);
+  // One paint buffer for everything: the program uses no selection, which
+  // the overlay layer's buffer of its own is for, and each further buffer
+  // is cleared and laid over the others at every redraw.
+  layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 }
 
 QCPAxisRect* ChartPlot::AddRect(const QString& label) {
@@ -99,10 +108,11 @@ QCPAxisRect* ChartPlot::AddRect(const QString& label) {
   return rect;
 }
 
-TracePlot* ChartPlot::AddTrace(QCPAxisRect* rect, double (*value)(const ChartSample&), bool wraps,
+TracePlot* ChartPlot::AddTrace(QCPAxisRect* rect, TraceOutline ChartTraces::*outline,
                                const QColor& colour) {
-  auto* trace = new TracePlot(history_, value, wraps, rect->axis(QCPAxis::atBottom),
-                              rect->axis(QCPAxis::atLeft));
+  auto* trace =
+      new TracePlot([this, outline]() -> const TraceOutline& { return Traces().*outline; },
+                    rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
   trace->setPen(QPen(colour, 1));
   return trace;
 }
@@ -135,16 +145,54 @@ void ChartPlot::SetBrowsable(bool browsable) {
 }
 
 void ChartPlot::Redraw() {
-  FitSpeedAxis();
+  // The speeds of the last redraw and the newest readout's: reading every
+  // speed shown again here would be a second pass over up to an hour of
+  // readouts. Traces() mends what this misses.
+  double largest = LargestSpeed(traces_);
+  const auto& samples = history_.Samples();
+  if (!samples.empty() && samples.back().valid) {
+    largest = std::max(largest, std::abs(static_cast<double>(samples.back().speedHz)));
+  }
+  FitSpeedAxis(largest);
   replot(QCustomPlot::rpQueuedReplot);
 }
 
-void ChartPlot::FitSpeedAxis() {
-  bool found = false;
-  const QCPRange shown = speed_->getValueRange(found, QCP::sdBoth, TimeRange());
-  const double largest = found ? std::max(std::abs(shown.lower), std::abs(shown.upper)) : 0.0;
-  const double half = std::max(largest * kSpeedHeadroom, kLeastSpeedRangeHz);
-  speed_->valueAxis()->setRange(-half, half);
+const ChartTraces& ChartPlot::Traces() {
+  if (!tracesStale_) {
+    return traces_;
+  }
+  // Every plot has the same time axis in the same place.
+  QCPAxis* time = TimeAxis();
+  const QCPRange times = time->range();
+  const double scale =
+      (time->coordToPixel(times.upper) - time->coordToPixel(times.lower)) / times.size();
+  const double offset = time->coordToPixel(times.lower) - scale * times.lower;
+  const auto [begin, end] = SamplesAround(history_, times);
+  traces_.Build(history_.Samples().subspan(begin, end - begin), scale, offset);
+  tracesStale_ = false;
+  // The speed axis was fitted before these speeds were known; when they ask
+  // for another, one more redraw follows.
+  const double largest = LargestSpeed(traces_);
+  QMetaObject::invokeMethod(
+      this,
+      [this, largest] {
+        if (FitSpeedAxis(largest)) {
+          replot(QCustomPlot::rpQueuedReplot);
+        }
+      },
+      Qt::QueuedConnection);
+  return traces_;
+}
+
+bool ChartPlot::FitSpeedAxis(double largest) {
+  QCPAxis* axis = speed_->valueAxis();
+  const double wanted = std::max(largest * kSpeedHeadroom, kLeastSpeedRangeHz);
+  const double current = axis->range().upper;
+  if (wanted <= current && wanted >= current * kSpeedAxisShrinksBelow) {
+    return false;
+  }
+  axis->setRange(-wanted, wanted);
+  return true;
 }
 
 void ChartPlot::mouseMoveEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ChartHistory.h"
+#include "ChartTraces.h"
 
 namespace orvexa::chart {
 
@@ -18,8 +19,8 @@ class TracePlot;
 // without a line across the plot.
 //
 // Drawn for speed: each pixel column holds at most the extremes of the
-// readouts in it, nothing is antialiased, and the cursor has a layer of its
-// own, so moving it redraws only that layer.
+// readouts in it, nothing is antialiased, and all is drawn into one paint
+// buffer.
 class ChartPlot : public QCustomPlot {
   Q_OBJECT
 
@@ -36,13 +37,14 @@ class ChartPlot : public QCustomPlot {
   void SetBrowsable(bool browsable);
   // Fits the speed axis to what is shown and redraws at the next chance.
   void Redraw();
+  // The traces of the redraw under way, made once for all three plots.
+  const ChartTraces& Traces();
 
   TracePlot* PositionTrace() const { return position_; }
   TracePlot* SpeedTrace() const { return speed_; }
   TracePlot* AgcTrace() const { return agc_; }
   MagnetBandPlot* Band() const { return band_; }
   QCPAxis* TimeAxis() const;
-  QCPLayer* CursorLayer() const { return layer(QStringLiteral("cursor")); }
   const std::vector<QCPAxisRect*>& Rects() const { return rects_; }
 
  signals:
@@ -56,9 +58,11 @@ class ChartPlot : public QCustomPlot {
 
  private:
   QCPAxisRect* AddRect(const QString& label);
-  TracePlot* AddTrace(QCPAxisRect* rect, double (*value)(const ChartSample&), bool wraps,
-                      const QColor& colour);
-  void FitSpeedAxis();
+  TracePlot* AddTrace(QCPAxisRect* rect, TraceOutline ChartTraces::*trace, const QColor& colour);
+  // Fits the speed axis to speeds up to `largest` in size: it grows at
+  // once and shrinks only once it is well too large, so it stands still
+  // while the speed wavers. True when it changed.
+  bool FitSpeedAxis(double largest);
 
   const ChartHistory& history_;
   std::vector<QCPAxisRect*> rects_;
@@ -68,6 +72,9 @@ class ChartPlot : public QCustomPlot {
   TracePlot* agc_ = nullptr;
   MagnetBandPlot* band_ = nullptr;
   bool syncingTime_ = false;
+  ChartTraces traces_;
+  // The traces were made for an earlier redraw.
+  bool tracesStale_ = true;
 };
 
 }  // namespace orvexa::chart

@@ -19,20 +19,23 @@ std::string_view BandText(MagnetBand band);
 // one that needs the user's attention most.
 int Severity(MagnetBand band);
 
-// One readout as the chart keeps it.
+// One readout as the chart keeps it, in 24 bytes: an hour of them is read
+// at every redraw. The chip's values are binary fractions of a few bits
+// (360/4096 degrees, full scale/1024 Hz, 100/16 %), which a float holds
+// exactly.
 struct ChartSample {
   double seconds = 0.0;  // wall-clock time, seconds since 1970
-  bool valid = false;    // false: the readout failed, and only the time holds
+  float degrees = 0.0F;
+  float speedHz = 0.0F;  // signed by `direction`
+  float agcPercent = 0.0F;
+  // The way the magnet turned since the readout before: +1 forward (the
+  // position counting up), -1 backward.
+  std::int8_t direction = 1;
+  MagnetBand band = MagnetBand::NoReading;
+  bool valid = false;  // false: the readout failed, and only the time holds
   // The first readout after a failed one or after a pause in the readouts:
   // it is not joined to the one before.
   bool afterGap = true;
-  double degrees = 0.0;
-  // The way the magnet turned since the readout before: +1 forward (the
-  // position counting up), -1 backward.
-  int direction = 1;
-  double speedHz = 0.0;  // signed by `direction`
-  double agcPercent = 0.0;
-  MagnetBand band = MagnetBand::NoReading;
 };
 
 }  // namespace orvexa::chart

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kDesignWidth = 650;
 constexpr int kDesignHeight = 600;
+// At 20 readouts a second, what the plots show lags the newest readout by
+// at most a quarter of a second.
+constexpr int kMostUndrawnReadouts = 5;
 
 QString SpanText(int seconds) {
   return seconds < 60     ? QStringLiteral("%1 s").arg(seconds)
@@ -133,11 +136,11 @@ void ChartWindow::AddReadout(const chip::ReadoutRecord& record) {
     ShowValuesOf(&sample);
   }
   if (!Paused()) {
-    FollowNewest();
+    FollowNewest(false);
   }
 }
 
-void ChartWindow::FollowNewest() {
+void ChartWindow::FollowNewest(bool redraw) {
   if (!isVisible() || history_.Samples().empty()) {
     return;
   }
@@ -146,7 +149,17 @@ void ChartWindow::FollowNewest() {
   if (cursor_->Shown()) {
     CursorMoved(Plot->TimeAxis()->pixelToCoord(cursorPixel_));
   }
-  Plot->Redraw();
+  // A readout that moves the plots by less than a pixel changes next to
+  // nothing on the screen; it waits for the next one that does, or for a
+  // few more readouts.
+  ++undrawnReadouts_;
+  const double pixelsMoved =
+      (newest - drawnNewest_) / SpanSeconds() * Plot->TimeAxis()->axisRect()->width();
+  if (redraw || pixelsMoved >= 1.0 || undrawnReadouts_ >= kMostUndrawnReadouts) {
+    drawnNewest_ = newest;
+    undrawnReadouts_ = 0;
+    Plot->Redraw();
+  }
 }
 
 void ChartWindow::SpanChanged() {

@@ -74,8 +74,9 @@ class ChartWindow : public QWidget {
   void CreateControls(RecordingServices recording);
   void SpanChanged();
   void PauseToggled(bool paused);
-  // The span ending with the newest readout, redrawn when it can be seen.
-  void FollowNewest();
+  // The span ending with the newest readout, redrawn when it can be seen:
+  // with `redraw` always, else when the readouts moved it far enough.
+  void FollowNewest(bool redraw = true);
   void ShowValuesOf(const ChartSample* sample);
   void CursorMoved(double seconds);
   void CursorLeft();
@@ -89,6 +90,10 @@ class ChartWindow : public QWidget {
   // Where the mouse is over the plots, in pixels, while the cursor is shown:
   // the cursor stays there while the plots move on under it.
   double cursorPixel_ = 0.0;
+  // The newest readout when the plots were last drawn following the
+  // readouts, and how many came since.
+  double drawnNewest_ = 0.0;
+  int undrawnReadouts_ = 0;
   bool stale_ = false;
   bool placedOnce_ = false;
 };

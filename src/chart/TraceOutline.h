@@ -1,50 +1,36 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <vector>
-
-#include "ChartSample.h"
 
 namespace orvexa::chart {
 
-// A straight mapping of time and value to pixels: x = timeScale * seconds +
-// timeOffset, y likewise.
-struct PixelMap {
-  double timeScale = 1.0;
-  double timeOffset = 0.0;
-  double valueScale = 1.0;
-  double valueOffset = 0.0;
-
-  double X(double seconds) const { return timeScale * seconds + timeOffset; }
-  double Y(double value) const { return valueScale * value + valueOffset; }
-};
-
-struct PixelPoint {
+// A point of a trace: x in pixels, y the value itself, mapped to pixels
+// when it is drawn.
+struct TracePoint {
   double x = 0.0;
   double y = 0.0;
-  bool operator==(const PixelPoint&) const = default;
+  bool operator==(const TracePoint&) const = default;
 };
 
-// One value of the samples as a line in pixels, in pieces: a failed readout
-// or a pause in the readouts ends a piece, and so does the position passing
-// 360/0, which ends a piece at one edge of the plot and starts the next at
-// the other, so no line crosses the plot there.
+// One value of the readouts as a line, in pieces: Break() ends a piece, so
+// that nothing is drawn across a failed readout, a pause in the readouts or
+// the position's passing 360/0.
 //
-// Where the samples lie denser than the pixels, each pixel column keeps only
-// the first, the lowest, the highest and the last value of a piece in it,
-// so drawing costs the same for an hour as for a minute, and the extremes
-// still show. Made afresh for each drawing; its buffers are kept.
+// Where points lie denser than the pixels, each pixel column keeps only the
+// first, the lowest, the highest and the last value of a piece in it, in
+// the order they came, so drawing costs the same for an hour as for a
+// minute and the extremes still show.
 class TraceOutline {
  public:
-  using Value = double (*)(const ChartSample&);
-
-  // The pieces of `samples[begin, end)`; `wraps` for the position.
-  void Build(const std::deque<ChartSample>& samples, std::size_t begin, std::size_t end,
-             Value value, bool wraps, const PixelMap& map);
+  void Clear();
+  // The next point; it joins the one before unless a Break() came between.
+  void Add(TracePoint point);
+  void Break();
 
   // Every point, piece after piece; each piece ends where PieceEnds says.
-  const std::vector<PixelPoint>& Points() const { return points_; }
+  // Complete after Break().
+  const std::vector<TracePoint>& Points() const { return points_; }
   const std::vector<std::size_t>& PieceEnds() const { return pieceEnds_; }
 
  private:
@@ -52,18 +38,43 @@ class TraceOutline {
   struct Column {
     long index = 0;
     int count = 0;
-    PixelPoint first, lowest, highest, last;
+    TracePoint first, lowest, highest, last;
     bool lowestFirst = true;  // the lowest came before the highest
   };
 
-  void Add(PixelPoint point);
   void EmitColumn();
-  void EndPiece();
+  void Emit(TracePoint point);
 
-  std::vector<PixelPoint> points_;
+  std::vector<TracePoint> points_;
   std::vector<std::size_t> pieceEnds_;
   Column column_;
   bool inPiece_ = false;
 };
+
+// Runs for every value of every readout shown, up to an hour of them: kept
+// where the compiler can inline it.
+inline void TraceOutline::Add(TracePoint point) {
+  // Truncation is the floor for the view's pixels, which are not negative;
+  // for those left of it it is cheaper and good enough.
+  const auto index = static_cast<long>(point.x);
+  if (inPiece_ && index == column_.index) {
+    Column& c = column_;
+    ++c.count;
+    c.last = point;
+    if (point.y < c.lowest.y) {
+      c.lowest = point;
+      c.lowestFirst = false;
+    } else if (point.y > c.highest.y) {
+      c.highest = point;
+      c.lowestFirst = true;
+    }
+    return;
+  }
+  if (inPiece_) {
+    EmitColumn();
+  }
+  inPiece_ = true;
+  column_ = {index, 1, point, point, point, point, true};
+}
 
 }  // namespace orvexa::chart

@@ -1,22 +1,16 @@
 #include "TracePlot.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace orvexa::chart {
 
-namespace {
-
-bool Before(const ChartSample& sample, double seconds) {
-  return sample.seconds < seconds;
-}
-
-}  // namespace
-
 std::pair<std::size_t, std::size_t> SamplesAround(const ChartHistory& history,
                                                   const QCPRange& range) {
-  const auto& samples = history.Samples();
-  const auto first = std::lower_bound(samples.begin(), samples.end(), range.lower, Before);
+  const std::span<const ChartSample> samples = history.Samples();
+  const auto first = std::lower_bound(
+      samples.begin(), samples.end(), range.lower,
+      [](const ChartSample& sample, double seconds) { return sample.seconds < seconds; });
   const auto last = std::upper_bound(
       first, samples.end(), range.upper,
       [](double seconds, const ChartSample& sample) { return seconds < sample.seconds; });
@@ -28,9 +22,9 @@ std::pair<std::size_t, std::size_t> SamplesAround(const ChartHistory& history,
   return {begin, end};
 }
 
-TracePlot::TracePlot(const ChartHistory& history, TraceOutline::Value value, bool wraps,
-                     QCPAxis* timeAxis, QCPAxis* valueAxis)
-    : QCPAbstractPlottable(timeAxis, valueAxis), history_(history), value_(value), wraps_(wraps) {
+TracePlot::TracePlot(std::function<const TraceOutline&()> outline, QCPAxis* timeAxis,
+                     QCPAxis* valueAxis)
+    : QCPAbstractPlottable(timeAxis, valueAxis), outline_(std::move(outline)) {
   setSelectable(QCP::stNone);
 }
 
@@ -38,54 +32,27 @@ double TracePlot::selectTest(const QPointF&, bool, QVariant*) const {
   return -1;  // never selected
 }
 
+// The plot sets both ranges itself; the library's rescaling is not used.
 QCPRange TracePlot::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-  const auto& samples = history_.Samples();
-  foundRange = !samples.empty();
-  return foundRange ? QCPRange(samples.front().seconds, samples.back().seconds) : QCPRange();
+  foundRange = false;
+  return QCPRange();
 }
 
-QCPRange TracePlot::getValueRange(bool& foundRange, QCP::SignDomain,
-                                  const QCPRange& inKeyRange) const {
-  const auto& samples = history_.Samples();
-  const auto [begin, end] = inKeyRange == QCPRange()
-                                ? std::pair<std::size_t, std::size_t>{0, samples.size()}
-                                : SamplesAround(history_, inKeyRange);
-  QCPRange range;
+QCPRange TracePlot::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
   foundRange = false;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (!samples[i].valid) {
-      continue;
-    }
-    const double value = value_(samples[i]);
-    if (!foundRange) {
-      range = QCPRange(value, value);
-      foundRange = true;
-    } else {
-      range.expand(value);
-    }
-  }
-  return range;
+  return QCPRange();
 }
 
 void TracePlot::draw(QCPPainter* painter) {
-  QCPAxis* time = keyAxis();
   QCPAxis* value = valueAxis();
-  if (time == nullptr || value == nullptr) {
+  if (value == nullptr) {
     return;
   }
-  // Both axes are linear: two points give the whole mapping.
-  const QCPRange times = time->range();
+  // The value axis is linear: two points give the whole mapping.
   const QCPRange values = value->range();
-  PixelMap map;
-  map.timeScale =
-      (time->coordToPixel(times.upper) - time->coordToPixel(times.lower)) / times.size();
-  map.timeOffset = time->coordToPixel(times.lower) - map.timeScale * times.lower;
-  map.valueScale =
+  const double scale =
       (value->coordToPixel(values.upper) - value->coordToPixel(values.lower)) / values.size();
-  map.valueOffset = value->coordToPixel(values.lower) - map.valueScale * values.lower;
-
-  const auto [begin, end] = SamplesAround(history_, times);
-  outline_.Build(history_.Samples(), begin, end, value_, wraps_, map);
+  const double offset = value->coordToPixel(values.lower) - scale * values.lower;
 
   applyDefaultAntialiasingHint(painter);
   QPen line = pen();
@@ -94,12 +61,13 @@ void TracePlot::draw(QCPPainter* painter) {
   }
   painter->setPen(line);
   painter->setBrush(Qt::NoBrush);
-  const auto& points = outline_.Points();
+  const TraceOutline& outline = outline_();
+  const auto& points = outline.Points();
   std::size_t start = 0;
-  for (const std::size_t pieceEnd : outline_.PieceEnds()) {
+  for (const std::size_t pieceEnd : outline.PieceEnds()) {
     piece_.clear();
     for (std::size_t i = start; i < pieceEnd; ++i) {
-      piece_.append(QPointF(points[i].x, points[i].y));
+      piece_.append(QPointF(points[i].x, scale * points[i].y + offset));
     }
     if (piece_.size() == 1) {
       painter->drawPoint(piece_.front());  // a readout with none joined to it

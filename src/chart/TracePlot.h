@@ -2,20 +2,22 @@
 
 #include <qcustomplot.h>
 
+#include <functional>
+
 #include "ChartHistory.h"
 #include "TraceOutline.h"
 
 namespace orvexa::chart {
 
-// One value of the history (position, speed or AGC) drawn over time as the
-// pieces of a TraceOutline, straight from the history: the plot keeps no
-// copy of the readouts.
+// One value of the readouts (position, speed or AGC) drawn over time as the
+// pieces of a TraceOutline, which the plot makes for each redraw. The plot
+// keeps no copy of the readouts.
 class TracePlot : public QCPAbstractPlottable {
   Q_OBJECT
 
  public:
-  TracePlot(const ChartHistory& history, TraceOutline::Value value, bool wraps, QCPAxis* timeAxis,
-            QCPAxis* valueAxis);
+  // `outline` gives this trace's outline for the redraw under way.
+  TracePlot(std::function<const TraceOutline&()> outline, QCPAxis* timeAxis, QCPAxis* valueAxis);
 
   double selectTest(const QPointF& pos, bool onlySelectable,
                     QVariant* details = nullptr) const override;
@@ -23,18 +25,15 @@ class TracePlot : public QCPAbstractPlottable {
   QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                          const QCPRange& inKeyRange = QCPRange()) const override;
 
-  // What the last drawing drew, for tests.
-  const TraceOutline& Outline() const { return outline_; }
+  // What the last redraw drew.
+  const TraceOutline& Outline() const { return outline_(); }
 
  protected:
   void draw(QCPPainter* painter) override;
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
-  const ChartHistory& history_;
-  TraceOutline::Value value_;
-  bool wraps_;
-  TraceOutline outline_;
+  std::function<const TraceOutline&()> outline_;
   QVector<QPointF> piece_;
 };
 

@@ -20,9 +20,7 @@ namespace {
 
 class ChartTest : public MainWindowFixture {
  protected:
-  const std::deque<chart::ChartSample>& Samples() const {
-    return form_->Chart->History().Samples();
-  }
+  std::span<const chart::ChartSample> Samples() const { return form_->Chart->History().Samples(); }
   int OutputReads() const {
     const auto& log = driver_.Boxes().front()->CommandLog();
     return static_cast<int>(std::count_if(
