@@ -38,6 +38,7 @@ double LargestSpeed(const ChartTraces& traces) {
 
 ChartPlot::ChartPlot(const ChartHistory& history, QWidget* parent)
     : QCustomPlot(parent), history_(history) {
+  setMouseTracking(true);  // the cursor follows the mouse, no button pressed
   setNotAntialiasedElements(QCP::aeAll);
   setPlottingHint(QCP::phFastPolylines, true);
   plotLayout()->clear();
@@ -197,14 +198,14 @@ bool ChartPlot::FitSpeedAxis(double largest) {
 
 void ChartPlot::mouseMoveEvent(QMouseEvent* event) {
   QCustomPlot::mouseMoveEvent(event);
+  // Anywhere from the top plot to the band, the gaps between them included.
   const QPointF place = event->position();
-  for (QCPAxisRect* rect : rects_) {
-    if (rect->rect().contains(place.toPoint())) {
-      emit cursorMoved(TimeAxis()->pixelToCoord(place.x()));
-      return;
-    }
+  const QRect plots = rects_.front()->rect().united(rects_.back()->rect());
+  if (plots.contains(place.toPoint())) {
+    emit cursorMoved(TimeAxis()->pixelToCoord(place.x()));
+  } else {
+    emit cursorLeft();
   }
-  emit cursorLeft();
 }
 
 void ChartPlot::leaveEvent(QEvent* event) {

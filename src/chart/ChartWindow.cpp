@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ChartCursor.h"
@@ -24,6 +26,7 @@ constexpr int kDesignHeight = 600;
 // At 20 readouts a second, what the plots show lags the newest readout by
 // at most a quarter of a second.
 constexpr int kMostUndrawnReadouts = 5;
+constexpr double kCursorReachPixels = 3.0;
 
 QString SpanText(int seconds) {
   return seconds < 60     ? QStringLiteral("%1 s").arg(seconds)
@@ -94,8 +97,9 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   LblValues->setToolTip(QStringLiteral(
       "The values under the mouse, or else the newest ones. The chip gives the speed without "
       "its sign: the sign shown is the direction the position moved since the readout before, "
-      "told apart with the speed's size. Where neither tells it (a magnet turning close to a "
-      "whole number of half turns between readouts), the short way round is taken."));
+      "told apart with the speed's size. Where that cannot tell (a magnet turning about a "
+      "whole number of half turns between readouts, or faster than some 30 turns a second), "
+      "the sign stays as it was."));
   Plot = new ChartPlot(history_, this);
   Plot->setObjectName(QStringLiteral("Plot"));
   cursor_ = std::make_unique<ChartCursor>(*Plot);
@@ -196,7 +200,16 @@ void ChartWindow::ShowValuesOf(const ChartSample* sample) {
 void ChartWindow::CursorMoved(double seconds) {
   cursorPixel_ = Plot->TimeAxis()->coordToPixel(seconds);
   cursor_->ShowAt(seconds);
-  ShowValuesOf(history_.Nearest(seconds));
+  // Nearer than a pause in the readouts, or a few pixels on a long span.
+  const double reach =
+      std::max(ChartHistory::kGapSeconds, kCursorReachPixels * Plot->TimeRange().size() /
+                                              std::max(1, Plot->TimeAxis()->axisRect()->width()));
+  const ChartSample* nearest = history_.Nearest(seconds);
+  if (nearest != nullptr && std::abs(nearest->seconds - seconds) <= reach) {
+    ShowValuesOf(nearest);
+  } else {
+    LblValues->setText(NoReadoutText(seconds));
+  }
 }
 
 void ChartWindow::CursorLeft() {

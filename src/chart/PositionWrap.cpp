@@ -7,9 +7,14 @@ namespace orvexa::chart {
 namespace {
 
 constexpr double kTurn = 360.0;
+// Below this turn between readouts the short way is the way.
+constexpr double kShortWayBelowDegrees = kTurn / 4;
 // Expected ends closer together than this cannot tell the two ways apart
 // against the readouts' timing and the speed's resolution.
 constexpr double kUndecidedDegrees = 20.0;
+// How far the time of a readout may be from when the chip was read: the
+// tick count's millisecond and the reply's own jitter.
+constexpr double kReadoutTimingSeconds = 0.002;
 
 // The distance between two angles, 0 to 180.
 double AngleBetween(double a, double b) {
@@ -42,16 +47,22 @@ double TurnInDirection(double fromDegrees, double toDegrees, int direction) {
 int DirectionOfTurn(double fromDegrees, double toDegrees, double speedHz, double seconds,
                     int previous) {
   const double expected = std::abs(speedHz) * seconds * kTurn;
-  const double forwardMiss = AngleBetween(fromDegrees + expected, toDegrees);
-  const double backwardMiss = AngleBetween(fromDegrees - expected, toDegrees);
-  if (std::abs(forwardMiss - backwardMiss) >= kUndecidedDegrees) {
-    return forwardMiss < backwardMiss ? 1 : -1;
+  if (expected < kShortWayBelowDegrees) {
+    const double shortest = ShortestTurn(fromDegrees, toDegrees);
+    if (shortest == 0.0) {
+      return previous;
+    }
+    return shortest > 0 ? 1 : -1;
   }
-  const double shortest = ShortestTurn(fromDegrees, toDegrees);
-  if (shortest == 0.0) {
+  if (std::abs(speedHz) * kReadoutTimingSeconds * kTurn >= kUndecidedDegrees) {
     return previous;
   }
-  return shortest > 0 ? 1 : -1;
+  const double forwardMiss = AngleBetween(fromDegrees + expected, toDegrees);
+  const double backwardMiss = AngleBetween(fromDegrees - expected, toDegrees);
+  if (std::abs(forwardMiss - backwardMiss) < kUndecidedDegrees) {
+    return previous;
+  }
+  return forwardMiss < backwardMiss ? 1 : -1;
 }
 
 std::optional<WrapCrossing> CrossingOfWrap(double fromSeconds, double fromDegrees, double toSeconds,

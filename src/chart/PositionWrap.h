@@ -15,12 +15,14 @@ double ShortestTurn(double fromDegrees, double toDegrees);
 double TurnInDirection(double fromDegrees, double toDegrees, int direction);
 
 // Which way the magnet turned between two readouts `seconds` apart, +1 or
-// -1. The chip gives the speed without its sign; with it the turn expected
-// either way is known, and the way whose expected end lies nearer the
-// position read is taken, so that a magnet turning more than half a turn
-// between readouts is still followed. Where the speed cannot tell (it reads
-// zero, or either way ends near the same place, as at exact half turns) the
-// short way round is taken, and with no turn at all `previous` stays.
+// -1. The chip gives the speed without its sign. While it makes less than a
+// quarter turn between readouts, the way is the short way round (with no
+// turn at all `previous` stays). Faster, the turn expected either way is
+// known, and the way whose expected end lies nearer the position read is
+// taken, so that a magnet turning more than half a turn between readouts is
+// still followed. Where that cannot tell (either way ends near the same
+// place, as at whole half turns, or the magnet is so fast that the
+// readouts' timing blurs where it should be) `previous` stays.
 int DirectionOfTurn(double fromDegrees, double toDegrees, double speedHz, double seconds,
                     int previous);
 

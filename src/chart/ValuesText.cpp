@@ -19,11 +19,19 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString TimeText(double seconds) {
+  const auto ms = static_cast<qint64>(std::llround(seconds * 1000.0));
+  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
 }  // namespace
 
+QString NoReadoutText(double seconds) {
+  return TimeText(seconds) + QStringLiteral("   no readout");
+}
+
 QString ValuesText(const ChartSample& sample) {
-  const auto ms = static_cast<qint64>(std::llround(sample.seconds * 1000.0));
-  const QString time = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("hh:mm:ss.zzz"));
+  const QString time = TimeText(sample.seconds);
   const QString gap = QStringLiteral("   ");
   if (!sample.valid) {
     return time + gap + Text(BandText(MagnetBand::NoReading));

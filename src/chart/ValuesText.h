@@ -11,4 +11,7 @@ namespace orvexa::chart {
 // failed readout's status.
 QString ValuesText(const ChartSample& sample);
 
+// A time at which there is no readout to show.
+QString NoReadoutText(double seconds);
+
 }  // namespace orvexa::chart

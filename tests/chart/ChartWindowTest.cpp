@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "ChartCursor.h"
@@ -100,6 +102,31 @@ TEST_F(ChartWindowTest, TheTimeAxisZoomsWithTheWheelOnlyWhilePaused) {
   }
 }
 
+TEST_F(ChartWindowTest, FollowingTheReadoutsItRedrawsOnceTheyMovedAPixel) {
+  ShowWindow();
+  window_->CbSpan->setCurrentIndex(3);  // 1 h: a pixel is several seconds
+  Read(kQuarterTurn);
+  QCoreApplication::processEvents();
+  QSignalSpy redraws(window_->Plot, &QCustomPlot::afterReplot);
+  for (int i = 0; i < 4; ++i) {
+    Read(kQuarterTurn);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(redraws.size(), 0);
+  Read(kQuarterTurn);  // the fifth: what it shows lags by a quarter second at most
+  QCoreApplication::processEvents();
+  EXPECT_EQ(redraws.size(), 1);
+
+  window_->CbSpan->setCurrentIndex(0);  // 10 s: every readout moves it
+  QCoreApplication::processEvents();
+  redraws.clear();
+  for (int i = 0; i < 3; ++i) {
+    Read(kQuarterTurn);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(redraws.size(), 3);
+}
+
 TEST_F(ChartWindowTest, AFailedReadoutLeavesAGapInEveryPlot) {
   ShowWindow();
   Read(100);
@@ -175,13 +202,20 @@ TEST_F(ChartWindowTest, TheCursorShowsTheValuesUnderTheMouse) {
   Draw();
   const double early = window_->History().Samples()[10].seconds;
   const QRect rect = window_->Plot->Rects().front()->rect();
-  Send(QEvent::MouseMove, QPointF(ColumnOf(early), rect.center().y()));
+  // As the mouse moves, no button pressed.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  QTest::mouseMove(window_->Plot, QPoint(ColumnOf(early), rect.center().y()));
   EXPECT_TRUE(window_->Cursor().Shown());
   EXPECT_TRUE(window_->LblValues->text().contains("90.00°"))
       << window_->LblValues->text().toStdString();
   // Further readouts move the plots on under the cursor, which stays.
   Read(2 * kQuarterTurn);
   EXPECT_TRUE(window_->Cursor().Shown());
+
+  // Where nothing was read, nothing is shown.
+  Send(QEvent::MouseMove, QPointF(rect.left() + 2, rect.center().y()));
+  EXPECT_TRUE(window_->LblValues->text().endsWith("no readout"))
+      << window_->LblValues->text().toStdString();
 
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(window_->Plot, &leave);

@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         DirectionCase{"standing still keeps the last way", 100, 100, 0, 0.05, -1, -1},
         // Exactly half a turn between readouts: both ways end at the same
         // place.
-        DirectionCase{"half a turn", 0, 179, 10, 0.05, -1, 1}),
+        DirectionCase{"half a turn keeps the last way", 0, 179, 10, 0.05, -1, -1},
+        // At 600 Hz a millisecond more or less is a fifth of a turn.
+        DirectionCase{"too fast to tell keeps the last way", 0, 90, 600, 0.05, 1, 1},
+        DirectionCase{"too fast to tell keeps the last way back", 0, 270, 600, 0.05, -1, -1}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(TurningTest, ATraceTurningForwardLeavesAt360AndComesBackAt0) {

@@ -74,7 +74,7 @@ TEST_F(ChartTest, TheChartFollowsTheMagnetAsTheBenchMovesIt) {
   Start();
   TickFor(1100);  // the configuration is shown: the tacho range is known
   ASSERT_GT(state_.TachoFullScale, 0.0);
-  const double speed = state_.TachoFullScale / 64;  // a whole number of the chip's steps
+  const double speed = state_.TachoFullScale / 512;  // two of the chip's steps
   chip.SetMagnet({.angleDegrees = 0.0, .speedHz = -speed, .agcGain = 6});
   TickFor(500);
   EXPECT_DOUBLE_EQ(Samples().back().speedHz, -speed);
