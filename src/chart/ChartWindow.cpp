@@ -94,6 +94,9 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   LblValues = new QLabel(this);
   LblValues->setObjectName(QStringLiteral("LblValues"));
   LblValues->setTextFormat(Qt::PlainText);
+  // Its text changes with every readout: its width must not lay the window
+  // out again each time, nor hold it wide.
+  LblValues->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   LblValues->setToolTip(QStringLiteral(
       "The values under the mouse, or else the newest ones. The chip gives the speed without "
       "its sign: the sign shown is the direction the position moved since the readout before, "

@@ -60,6 +60,7 @@ RecordingBar::RecordingBar(RecordingServices services, QWidget* parent)
   LblRecording = new QLabel(this);
   LblRecording->setObjectName(QStringLiteral("LblRecording"));
   LblRecording->setTextFormat(Qt::PlainText);
+  LblRecording->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(BtnRecord);
