@@ -9,6 +9,7 @@
 
 #include "IsoTime.h"
 #include "ReadoutTimeline.h"
+#include "RecordFolder.h"
 #include "Recording.h"
 #include "RecordingCsv.h"
 #include "TestFolderName.h"
@@ -132,6 +133,22 @@ TEST_F(RecordingTest, ADiskThatFallsTooFarBehindFailsTheRecording) {
   ASSERT_NE(recording, nullptr);
   ASSERT_TRUE(recording->Failure());
   EXPECT_EQ(*recording->Failure(), "the disk does not keep up with the readouts");
+}
+
+TEST_F(RecordingTest, OnlyAFolderTheSettingsFileGivesBackAsItIsIsRemembered) {
+  const auto settings = folder_ / "orvexa-interface.ini";
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/me/runs", "/home/me/runs"},
+      {"/home/me/my runs", "/home/me/my runs"},
+      {"/home/me/runs ", "/home/me/my runs"},  // a blank at the end: not kept
+      {"/home/me/a\nb", "/home/me/my runs"},   // a line break: not kept
+      {"", "/home/me/my runs"},
+  };
+  for (const auto& [folder, remembered] : cases) {
+    SCOPED_TRACE(folder);
+    RememberRecordFolder(settings, folder);
+    EXPECT_EQ(LastRecordFolder(settings), remembered);
+  }
 }
 
 TEST(IsoTimeTest, MillisecondsSince1970AsUtc) {
