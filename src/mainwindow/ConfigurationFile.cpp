@@ -2,6 +2,7 @@
 // the chip.
 #include "ConfigurationFile.h"
 #include "AtomicFile.h"
+#include "PathText.h"
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
 
@@ -13,11 +14,6 @@ FileDialogOptions ConfigurationFileDialog(bool confirmOverwrite) {
   return {"Orvexa configuration file|*.orx", "*.orx", confirmOverwrite};
 }
 
-// The dialogs give UTF-8 names, whatever the system's narrow encoding is.
-std::filesystem::path PathOf(const std::string& utf8Name) {
-  return std::filesystem::path(std::u8string(utf8Name.begin(), utf8Name.end()));
-}
-
 }  // namespace
 
 void TForm1::BtnSaveClick() {
@@ -27,7 +23,7 @@ void TForm1::BtnSaveClick() {
     return;
   }
   const std::string error =
-      WriteFileAtomically(PathOf(*name), chip::EncodeConfiguration(state_.RegMirror));
+      WriteFileAtomically(PathFromText(*name), chip::EncodeConfiguration(state_.RegMirror));
   if (!error.empty()) {
     ShowEditingError(error);
   }
@@ -39,7 +35,7 @@ void TForm1::BtnLoadClick() {
   if (!name) {
     return;
   }
-  const chip::ConfigurationFileContent content = chip::ReadConfigurationFile(PathOf(*name));
+  const chip::ConfigurationFileContent content = chip::ReadConfigurationFile(PathFromText(*name));
   if (!content.error.empty()) {
     ShowEditingError(content.error);
     return;

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,8 +245,6 @@ class TForm1 : public QWidget {
   // shown already.
   void UnfoldSettingsArea();
   void SetDisplaySettingsButtonsVisible(bool visible);
-  // The settings file that holds the display settings (DisplaySettings.cpp).
-  std::filesystem::path DisplaySettingsPath() const;
   // The poll cycle's attempts to open a box while none is open.
   ReconnectionAttempts reconnection_;
 

@@ -114,7 +114,8 @@ class MainWindowFixture : public ::testing::Test {
   sim::SimDriver driver_{clock_};
   RecordingDialogs dialogs_;
   SharedState state_;
-  InterfaceLink link_{state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface"};
+  InterfaceLink link_{state_, driver_, clock_, dialogs_,
+                      SettingsBesideExecutable(folder_ / "orvexa-interface")};
   FakePriority priority_;
   SystemServices system_{state_, clock_, priority_};
   FakeScreenSaver screenSaver_;
