@@ -80,9 +80,11 @@ class MainWindowFixture : public ::testing::Test {
     return box;
   }
 
-  void Start() {
-    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link_, system_, dialogs_, clock_,
-                                                        screenSaver_, urlOpener_, kMakerAddress});
+  // The windows on the fixture's link, or on `link`.
+  void Start(InterfaceLink* link = nullptr) {
+    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link != nullptr ? *link : link_,
+                                                        system_, dialogs_, clock_, screenSaver_,
+                                                        urlOpener_, kMakerAddress});
     form_->Timer1->stop();
     panel_ = std::make_unique<TForm2>(state_, form_.get());
     form_->SetPanel(panel_.get());
