@@ -10,6 +10,7 @@
 #include "PictureNames.h"
 #include "ProcessPriority.h"
 #include "QtUserDialogs.h"
+#include "SettingsLocation.h"
 #include "SystemServices.h"
 #include "USBtoOrvexa_Main.h"
 #include "USBtoOrvexa_Variables.h"
@@ -32,7 +33,7 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
 
   SharedState state;
   QtUserDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs, options.executablePath);
+  InterfaceLink link(state, driver, clock, dialogs, LocateSettingsFile(options.executablePath));
   SystemProcessPriority priority;
   SystemServices system(state, clock, priority);
   SystemScreenSaver screenSaver(clock);

@@ -11,7 +11,8 @@ class FtDriver;
 class TForm1;
 
 struct ApplicationOptions {
-  // The settings file lies beside this path.
+  // The settings file lies beside this path, or, when the program is
+  // installed where it may not keep it, in the user's configuration folder.
   std::filesystem::path executablePath;
   // Runs once both windows exist, before the message loop (the demo opens
   // its bench here).

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "DeviceText.h"
-#include "IniSettingsFile.h"
 #include "InterfaceLink.h"
 
 namespace orvexa {
@@ -19,18 +18,12 @@ bool IsInterfaceBox(const FT_Device_Info_Node& node) {
 }  // namespace
 
 InterfaceLink::InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock,
-                             UserDialogs& dialogs, std::filesystem::path executablePath)
+                             UserDialogs& dialogs, SettingsLocation settings)
     : state_(state),
       driver_(driver),
       clock_(clock),
       dialogs_(dialogs),
-      executablePath_(std::move(executablePath)) {}
-
-std::filesystem::path InterfaceLink::SettingsPath() const {
-  std::filesystem::path settings = executablePath_;
-  settings.replace_extension(".ini");
-  return settings;
-}
+      settings_(std::move(settings)) {}
 
 FT_STATUS InterfaceLink::RefreshDeviceCount() {
   const FT_STATUS status = driver_.CreateDeviceInfoList(&state_.DeviceCount);
@@ -81,9 +74,8 @@ void InterfaceLink::ListDevices(bool show) {
 
 bool InterfaceLink::ConnectInterface() {
   state_.FTHandle = 0;
-  const std::filesystem::path settingsPath = SettingsPath();
-  state_.SettingsFile = settingsPath.string();
-  const IniSettingsFile settings(settingsPath);
+  state_.SettingsFile = SettingsPath();
+  const IniSettingsFile settings = Settings();
   state_.LastOpenedSerial = settings.ReadString(kPortOptionsSection, kLastOpenedKey, "");
   const std::string wanted = state_.LastOpenedSerial;
   bool setUpComplete = false;

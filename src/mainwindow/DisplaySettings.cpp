@@ -11,6 +11,7 @@
 #include "AnaloguePanel.h"
 #include "IniSettingsFile.h"
 #include "InterfaceLink.h"
+#include "PathText.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
@@ -72,14 +73,6 @@ bool ShowableWidth(int width) {
 
 }  // namespace
 
-std::filesystem::path TForm1::DisplaySettingsPath() const {
-  // Set by every connection attempt, the first one at start-up.
-  if (!state_.SettingsFile.empty()) {
-    return std::filesystem::path(state_.SettingsFile);
-  }
-  return link_.SettingsPath();
-}
-
 void TForm1::SaveDisplaySettings() {
   if (Form2 == nullptr) {
     return;
@@ -87,7 +80,9 @@ void TForm1::SaveDisplaySettings() {
   // Both windows' outer sizes carry the frame the main window's design has.
   const QSize frame(OuterWidth() - width(), OuterHeight() - height());
   const auto number = [](int value) { return std::to_string(value); };
-  const IniSettingsFile settings(DisplaySettingsPath());
+  // The link's settings file, the one SettingsFile names once a connection
+  // was tried.
+  const IniSettingsFile settings = link_.Settings();
   // All nine keys in one replacement of the file: a failed write leaves the
   // file as it was.
   const std::string error = settings.WriteStrings(
@@ -102,7 +97,7 @@ void TForm1::SaveDisplaySettings() {
        {kDisplayWidth, number(Form2->width() + frame.width())},
        {kDisplay, Form2->RadioButton1->isChecked() ? kPositionMode : kTachoMode}});
   if (!error.empty()) {
-    dialogs_.ShowWarning("Error", "Unable to write to " + settings.Path().string());
+    dialogs_.ShowWarning("Error", "Unable to write to " + PathText(settings.Path()));
   }
 }
 
@@ -110,7 +105,7 @@ void TForm1::LoadDisplaySettings() {
   if (Form2 == nullptr) {
     return;
   }
-  const IniSettingsFile settings(DisplaySettingsPath());
+  const IniSettingsFile settings = link_.Settings();
   const std::string& section = state_.LastOpenedSerial;
   // A missing key, a value that is not an integer or one that no screen can
   // show keeps the current value; each value applies at once.

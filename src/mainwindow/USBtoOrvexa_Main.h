@@ -285,8 +285,6 @@ class TForm1 : public QWidget {
   // shown already.
   void UnfoldSettingsArea();
   void SetDisplaySettingsButtonsVisible(bool visible);
-  // The settings file that holds the display settings (DisplaySettings.cpp).
-  std::filesystem::path DisplaySettingsPath() const;
   // The poll cycle's attempts to open a box while none is open.
   ReconnectionAttempts reconnection_;
 

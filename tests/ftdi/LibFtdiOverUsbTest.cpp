@@ -50,7 +50,8 @@ class LibFtdiOverUsb : public ::testing::Test {
                 ("orvexa-usb-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
         device_(testbed_.bed, kSerial, "Orvexa interface"),
-        link_(state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface") {
+        link_(state_, driver_, clock_, dialogs_,
+              SettingsBesideExecutable(folder_ / "orvexa-interface")) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     device_.WithBox([](sim::VirtualBox& box) {

@@ -64,7 +64,7 @@ TEST_F(DiscoveryTest, WithoutTheBoxUsedLastTheFirstBoxIsTakenAndRemembered) {
   EXPECT_TRUE(Connect());
   EXPECT_EQ(driver_.BoxOfHandle(state_.FTHandle), &first);
   EXPECT_EQ(state_.LastOpenedSerial, "ORX001");
-  EXPECT_EQ(state_.SettingsFile, SettingsPath().string());
+  EXPECT_EQ(state_.SettingsFile, SettingsPath());
   EXPECT_EQ(SettingsText(), "[ORX009]\nDisplay=tacho\n\n\n[Port Options]\nLast Opened=ORX001\n");
 }
 
