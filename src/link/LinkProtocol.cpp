@@ -161,10 +161,12 @@ bool InterfaceLink::ScanBus() {
         state_.FoundAddresses.push_back(byte);
       }
     }
-    if (endSeen || clock_.TickCount() - start > kScanWindowMs) {
+    const std::uint32_t elapsed = clock_.TickCount() - start;
+    if (endSeen || elapsed > kScanWindowMs) {
       break;
     }
-    YieldBetweenPolls();
+    // Everything waiting was read: sleep until more comes.
+    AwaitRxQueue(1, kScanWindowMs - elapsed + 1);
   }
   return endSeen && !state_.FoundAddresses.empty();
 }
