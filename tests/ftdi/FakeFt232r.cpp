@@ -31,7 +31,9 @@ constexpr std::chrono::microseconds kByteTime{44};
 constexpr std::chrono::milliseconds kLongestReapWait{1};
 
 // Device, configuration, interface and the two bulk endpoints of an FT232R:
-// vendor 0403, product 6001, release 6.00, strings 1 to 3, full speed.
+// vendor 0403, product 6001 (bytes 10 and 11), release 6.00, strings 1 to 3,
+// full speed.
+constexpr std::size_t kProductIdAt = 10;
 constexpr std::uint8_t kDescriptors[] = {
     0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x08, 0x03,
     0x04, 0x01, 0x60, 0x00, 0x06, 0x01, 0x02, 0x03, 0x01,  // device
@@ -67,10 +69,11 @@ usbdevfs_urb* Urb(UMockdevIoctlData* data) {
 }  // namespace
 
 FakeFt232r::FakeFt232r(UMockdevTestbed* testbed, const std::string& serialNumber,
-                       const std::string& description)
+                       const std::string& description, std::uint16_t productId)
     : testbed_(testbed),
       serialNumber_(serialNumber),
       description_(description),
+      productId_(productId),
       box_(clock_, serialNumber, description),
       lastPacket_(Steady::now()) {
   // The delay of the box is its own, in microseconds.
@@ -115,6 +118,10 @@ void FakeFt232r::AddToBus() {
     throw std::runtime_error("umockdev refused the ioctl handler");
   }
   const std::string number = std::to_string(deviceNumber_);
+  std::uint8_t descriptors[sizeof kDescriptors];
+  std::copy_n(kDescriptors, sizeof kDescriptors, descriptors);
+  descriptors[kProductIdAt] = static_cast<std::uint8_t>(productId_ & 0xFF);
+  descriptors[kProductIdAt + 1] = static_cast<std::uint8_t>(productId_ >> 8);
   const std::string padded = node.substr(node.size() - 3);
   // sysfs values end in a newline, as the kernel's do.
   const std::string device = std::string("P: ") + (kDevicePath + 4) + "\n" + "N: bus/usb/001/" +
@@ -133,7 +140,7 @@ void FakeFt232r::AddToBus() {
                              "A: manufacturer=FTDI\\n\n"
                              "A: product=" +
                              description_ + "\\n\n" + "A: serial=" + serialNumber_ + "\\n\n" +
-                             "H: descriptors=" + Hex(kDescriptors, sizeof kDescriptors) + "\n";
+                             "H: descriptors=" + Hex(descriptors, sizeof descriptors) + "\n";
   if (!umockdev_testbed_add_from_string(testbed_, device.c_str(), nullptr)) {
     throw std::runtime_error("umockdev refused the device");
   }
@@ -166,8 +173,7 @@ void FakeFt232r::Plug() {
   {
     std::lock_guard lock(mutex_);
     ++deviceNumber_;
-    line_.clear();
-    chipBuffer_.clear();
+    received_.clear();
     box_.Plug();  // without its supply, which went with the cable
     unplugged_ = false;
   }
@@ -284,7 +290,7 @@ void FakeFt232r::SubmitUrb(UMockdevIoctlClient* client) {
     }
     reapable_.push_back({client, urbData});
   } else if (urb->type == USBDEVFS_URB_TYPE_BULK && urb->endpoint == kBulkInEndpoint) {
-    pendingIns_.push_back({client, urbData, 0});
+    pendingIns_.push_back({client, urbData, Steady::now(), 0});
   } else if (urb->type == USBDEVFS_URB_TYPE_BULK) {
     const auto count = static_cast<std::size_t>(urb->buffer_length);
     box_.Receive(bytes, count);
@@ -333,8 +339,7 @@ bool FakeFt232r::AnswerControl(const std::uint8_t* setup, std::vector<std::uint8
         } else if (value == 2) {
           ++settings_.receivePurges;
           box_.PurgeReceiveQueue();
-          line_.clear();
-          chipBuffer_.clear();
+          received_.clear();
         }
         return true;
       case 0x01:  // modem control
@@ -378,17 +383,13 @@ void FakeFt232r::TakeFromBox(Steady::time_point earliest) {
   while (box_.Take(&byte, 1) == 1) {
     const Steady::time_point at = std::max(earliest, lineFreeAt_) + kByteTime;
     lineFreeAt_ = at;
-    line_.push_back({at, byte});
+    received_.push_back({at, byte});
   }
 }
 
 void FakeFt232r::Advance() {
   const Steady::time_point now = Steady::now();
   TakeFromBox(now);  // bytes the box sent of its own accord
-  while (!line_.empty() && line_.front().at <= now) {
-    chipBuffer_.push_back(line_.front().byte);
-    line_.pop_front();
-  }
   while (!pendingIns_.empty()) {
     PendingIn& pending = pendingIns_.front();
     if (!Present(pending.client)) {
@@ -401,13 +402,23 @@ void FakeFt232r::Advance() {
   }
 }
 
+FakeFt232r::Steady::time_point FakeFt232r::NextPacket(const PendingIn& pending) const {
+  const Steady::time_point timerExpires =
+      lastPacket_ + std::chrono::milliseconds(std::max(settings_.latencyMs, 1));
+  Steady::time_point due = timerExpires;
+  if (received_.size() >= kPacketData) {
+    due = std::min(due, received_[kPacketData - 1].at);
+  }
+  return std::max(due, pending.submitted);
+}
+
 bool FakeFt232r::FillBulkIn(PendingIn& pending, Steady::time_point now) {
   usbdevfs_urb* urb = Urb(pending.urb);
   auto* bytes = static_cast<std::uint8_t*>(urb->buffer);
   const auto length = static_cast<std::size_t>(urb->buffer_length);
-  const std::chrono::milliseconds latency(std::max(settings_.latencyMs, 1));
   for (;;) {
-    if (chipBuffer_.size() < kPacketData && now < lastPacket_ + latency) {
+    const Steady::time_point sentAt = NextPacket(pending);
+    if (sentAt > now) {
       return false;  // nothing to send yet
     }
     if (pending.filled + sizeof kStatusBytes > length) {
@@ -415,12 +426,16 @@ bool FakeFt232r::FillBulkIn(PendingIn& pending, Steady::time_point now) {
     }
     std::copy_n(kStatusBytes, sizeof kStatusBytes, bytes + pending.filled);
     pending.filled += sizeof kStatusBytes;
-    const std::size_t data = std::min({kPacketData, chipBuffer_.size(), length - pending.filled});
-    std::copy_n(chipBuffer_.begin(), data, bytes + pending.filled);
-    chipBuffer_.erase(chipBuffer_.begin(), chipBuffer_.begin() + static_cast<std::ptrdiff_t>(data));
+    std::size_t data = 0;
+    while (data < kPacketData && data < received_.size() && received_[data].at <= sentAt &&
+           pending.filled + data < length) {
+      bytes[pending.filled + data] = received_[data].byte;
+      ++data;
+    }
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(data));
     pending.filled += data;
     urb->actual_length = static_cast<int>(pending.filled);
-    lastPacket_ = now;
+    lastPacket_ = sentAt;
     if (failNextReply_ && data > 0) {
       failNextReply_ = false;
       urb->status = -EPROTO;
@@ -434,15 +449,7 @@ bool FakeFt232r::FillBulkIn(PendingIn& pending, Steady::time_point now) {
 }
 
 FakeFt232r::Steady::time_point FakeFt232r::NextEvent() const {
-  Steady::time_point next = Steady::time_point::max();
-  if (!line_.empty()) {
-    next = line_.front().at;
-  }
-  if (!pendingIns_.empty()) {
-    next =
-        std::min(next, lastPacket_ + std::chrono::milliseconds(std::max(settings_.latencyMs, 1)));
-  }
-  return next;
+  return pendingIns_.empty() ? Steady::time_point::max() : NextPacket(pendingIns_.front());
 }
 
 void FakeFt232r::ReapUrb(UMockdevIoctlClient* client, std::unique_lock<std::mutex>& lock) {

@@ -55,8 +55,11 @@ class FakeFt232r {
 
   static constexpr char kDevicePath[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
 
+  static constexpr std::uint16_t kFtdiProductId = 0x6001;
+
+  // `productId` is the vendor's usual one, or one a box carries in its EEPROM.
   FakeFt232r(UMockdevTestbed* testbed, const std::string& serialNumber,
-             const std::string& description);
+             const std::string& description, std::uint16_t productId = kFtdiProductId);
   ~FakeFt232r();
   FakeFt232r(const FakeFt232r&) = delete;
   FakeFt232r& operator=(const FakeFt232r&) = delete;
@@ -92,6 +95,7 @@ class FakeFt232r {
   struct PendingIn {
     UMockdevIoctlClient* client = nullptr;
     UMockdevIoctlData* urb = nullptr;
+    Steady::time_point submitted;
     std::size_t filled = 0;
   };
   struct Reapable {
@@ -115,19 +119,24 @@ class FakeFt232r {
   void DiscardUrb(UMockdevIoctlClient* client);
   // The reply of a control transfer; false for a request the chip stalls.
   bool AnswerControl(const std::uint8_t* setup, std::vector<std::uint8_t>& reply);
-  // Moves what the box sent and what came over the line into the chip, and
-  // the bulk IN transfers that end now to the reapable ones.
+  // Puts what the box sent on the line to the chip, and moves the bulk IN
+  // transfers that end by now to the reapable ones.
   void Advance();
   void TakeFromBox(Steady::time_point earliest);
-  // Adds packets to a bulk IN transfer; true when it has ended.
+  // When the chip sends its next packet to `pending`: a full one once 62
+  // bytes have arrived, else when its latency timer expires; never before
+  // the transfer was asked for.
+  Steady::time_point NextPacket(const PendingIn& pending) const;
+  // Adds the packets due by `now` to a bulk IN transfer; true when it ended.
   bool FillBulkIn(PendingIn& pending, Steady::time_point now);
-  // When the next thing happens that may end a bulk IN transfer.
+  // When the next packet is due, if a transfer waits for one.
   Steady::time_point NextEvent() const;
 
   UMockdevTestbed* testbed_;
   UMockdevIoctlBase* handler_ = nullptr;
   std::string serialNumber_;
   std::string description_;
+  std::uint16_t productId_;
   int deviceNumber_ = 4;
 
   std::mutex mutex_;
@@ -139,9 +148,12 @@ class FakeFt232r {
   bool failNextReply_ = false;
   std::chrono::microseconds boxDelay_{500};
   Steady::time_point lineFreeAt_;  // the box's line back is busy until then
-  std::deque<Arriving> line_;      // on the line from the box to the chip
-  std::deque<std::uint8_t> chipBuffer_;
-  Steady::time_point lastPacket_;  // the latency timer runs from here
+  // What the box sent, each byte with the moment it is in the chip.
+  std::deque<Arriving> received_;
+  // When the chip sent its last packet: its latency timer runs from there.
+  // Packets are timed as the chip would send them, not as late as the
+  // emulation may get round to them, so no lag adds up.
+  Steady::time_point lastPacket_;
   std::deque<Reapable> reapable_;
   std::deque<PendingIn> pendingIns_;
 };

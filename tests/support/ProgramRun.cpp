@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,9 @@ void ProgramRun::Start(const std::vector<std::string>& arguments,
 
   pid_ = fork();
   if (pid_ == 0) {
+    // The program runs as a user's would, whatever scheduling the test has.
+    sched_param normal{};
+    sched_setscheduler(0, SCHED_OTHER, &normal);
     if (chdir(folder_.c_str()) != 0 || !std::freopen(output.c_str(), "w", stdout) ||
         !std::freopen(output.c_str(), "a", stderr)) {
       _exit(126);
