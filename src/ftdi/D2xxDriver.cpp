@@ -46,8 +46,8 @@ D2xxDriver::D2xxDriver(const std::string& library) : library_(library) {
 }
 
 D2xxDriver::~D2xxDriver() {
-  // A handle still open may still be signalled by the library, which stays
-  // loaded until the end: its event is left to it.
+  // The library may still signal the event of a handle left open: it is left
+  // to the library rather than destroyed under it.
   for (auto& [handle, event] : events_) {
     static_cast<void>(event.release());
   }

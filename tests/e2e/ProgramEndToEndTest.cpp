@@ -170,7 +170,7 @@ TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
 
 TEST(ProgramEndToEnd, TheDemoOnARealDriverRunsThatDriversBoxInsteadOfItsOwn) {
   OnStandIn program(ORVEXA_DEMO_PROGRAM);
-  program.Start({}, {"ORVEXA_DRIVER=d2xx"});
+  program.Start({"--driver", "d2xx"});
   const std::vector<WireEvent> events = Writes(RunAndEnd(program));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front().kind, "open");
@@ -184,7 +184,7 @@ TEST(ProgramEndToEnd, TheDemoOnARealDriverRunsThatDriversBoxInsteadOfItsOwn) {
 // would look about every millisecond of the latency timer's 16 ms.
 TEST(ProgramEndToEnd, LooksAtTheQueueOnlyAfterTheCommandAndOnceTheReplyIsThere) {
   OnStandIn program(ORVEXA_PROGRAM);
-  program.Start({"--driver", "d2xx"}, {"ORVEXA_STANDIN_READOUT_LATENCY_MS=16"});
+  program.Start({}, {"ORVEXA_DRIVER=d2xx", "ORVEXA_STANDIN_READOUT_LATENCY_MS=16"});
   const std::vector<WireEvent> events = RunAndEnd(program);
 
   int exchanges = 0;
