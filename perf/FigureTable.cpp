@@ -60,7 +60,9 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
     const double tickCpu = results.tickCpuSeconds / wall;
     figures.push_back({"  of which in poll ticks",
                        Format("%.4f (%ld ticks)", tickCpu, results.ticks), "", std::nullopt});
-    figures.push_back({"    of which asleep in the link's waits and pauses",
+    figures.push_back({"    of which in the driver's calls (link and virtual box)",
+                       Format("%.4f", results.driverCpuSeconds / wall), "", std::nullopt});
+    figures.push_back({"      of which asleep in the link's waits and pauses",
                        Format("%.4f (%.0f sleeps/s)", results.sleepCpuSeconds / wall,
                               static_cast<double>(results.sleeps) / wall),
                        "", std::nullopt});
