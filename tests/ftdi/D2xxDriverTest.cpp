@@ -67,6 +67,8 @@ FT_HANDLE OpenStandInBox(D2xxDriver& driver) {
 // Waits for the box's answer to a power query and for bytes that never come.
 void ExpectTheWaitEndsWithTheReplyOrItsTime(D2xxDriver& driver, FT_HANDLE handle) {
   using Steady = std::chrono::steady_clock;
+  // The library may stay loaded from an earlier test, bytes and all.
+  ASSERT_EQ(driver.Purge(handle, FT_PURGE_RX), FT_OK);
   const std::uint8_t query[] = {90, 4, 0};
   std::uint32_t written = 0;
   ASSERT_EQ(driver.Write(handle, query, 3, &written), FT_OK);

@@ -66,13 +66,15 @@ class StandIn {
     }
   }
   ~StandIn() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
     if (notifier_.joinable()) {
-      notifier_.join();
+#ifdef _WIN32
+      // Unloading runs this under the loader's lock, which a thread needs to
+      // end: joining would never return. A handle was left open; the
+      // process ends with the thread.
+      notifier_.detach();
+#else
+      StopWatching();
+#endif
     }
     if (wire_ != nullptr) {
       std::fclose(wire_);
@@ -92,7 +94,9 @@ class StandIn {
     return status;
   }
 
-  std::uint32_t Tick() { return clock_.TickCount(); }
+  std::uint32_t Tick() {
+    return clock_.TickCount();
+  }
 
   // The box's reply latency for the command that starts with `first`.
   std::uint32_t LatencyFor(std::uint8_t first) const {
@@ -119,9 +123,18 @@ class StandIn {
     }
     changed_.notify_all();
   }
+  // Once no handle is watched the watcher ends, here rather than when the
+  // library is unloaded.
   void Forget(FT_HANDLE handle) {
-    std::lock_guard lock(mutex_);
-    watched_.erase(handle);
+    bool none = false;
+    {
+      std::lock_guard lock(mutex_);
+      watched_.erase(handle);
+      none = watched_.empty();
+    }
+    if (none && notifier_.joinable()) {
+      StopWatching();
+    }
   }
 
   Dword listed = 0;
@@ -131,6 +144,16 @@ class StandIn {
     void* parameter = nullptr;
     std::size_t seen = 0;  // bytes waiting when last looked
   };
+
+  void StopWatching() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    notifier_.join();
+    stopping_ = false;
+  }
 
   static std::uint32_t MillisecondsIn(const char* variable, std::uint32_t otherwise) {
     const char* value = std::getenv(variable);
