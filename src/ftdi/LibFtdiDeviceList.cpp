@@ -32,10 +32,7 @@ std::filesystem::path SysfsFolder(const UsbFtdiDevice& device) {
 // A sysfs attribute's text without its closing newline; false when missing.
 bool ReadAttribute(const std::filesystem::path& file, std::string& text) {
   std::ifstream in(file);
-  if (!in || !std::getline(in, text)) {
-    return false;
-  }
-  return true;
+  return static_cast<bool>(std::getline(in, text));
 }
 #endif
 
