@@ -181,7 +181,9 @@ void FakeFt232r::Plug() {
 }
 
 void FakeFt232r::DenyAccess(bool denied) {
-  const std::string file = std::string(umockdev_testbed_get_root_dir(testbed_)) + DeviceNode();
+  gchar* root = umockdev_testbed_get_root_dir(testbed_);  // the caller's to free
+  const std::string file = std::string(root) + DeviceNode();
+  g_free(root);
   if (chmod(file.c_str(), denied ? 0 : 0644) != 0) {
     throw std::runtime_error("cannot change " + file);
   }
