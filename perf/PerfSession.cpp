@@ -8,6 +8,7 @@
 
 #include "AnaloguePanel.h"
 #include "CpuAccounting.h"
+#include "DriverCpuMeter.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
 #include "USBtoOrvexa_Main.h"
@@ -28,11 +29,12 @@ double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
 }  // namespace
 
 PerfSession::PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter,
-                         SleepCountingClock& clock, const PerfOptions& options, Instant mainEntered,
-                         PerfResults& results)
+                         const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
+                         const PerfOptions& options, Instant mainEntered, PerfResults& results)
     : QObject(&mainWindow),
       mainWindow_(mainWindow),
       counter_(counter),
+      driverCpu_(driverCpu),
       clock_(clock),
       options_(options),
       mainEntered_(mainEntered),
@@ -104,6 +106,7 @@ void PerfSession::StartRefreshRun() {
   refreshStartWakeUps_ = VoluntarySwitches();
   refreshStartSleeps_ = clock_.sleeps;
   refreshStartSleepCpu_ = clock_.sleepCpuSeconds;
+  refreshStartDriverCpu_ = driverCpu_.cpuSeconds;
   tickMeter_ = std::make_unique<TickCpuMeter>(*mainWindow_.Timer1);
   QTimer::singleShot(options_.seconds * 1000, Qt::PreciseTimer, this, [this] { EndRefreshRun(); });
 }
@@ -117,6 +120,7 @@ void PerfSession::EndRefreshRun() {
   results_.refreshWakeUps = VoluntarySwitches() - refreshStartWakeUps_;
   results_.sleeps = clock_.sleeps - refreshStartSleeps_;
   results_.sleepCpuSeconds = clock_.sleepCpuSeconds - refreshStartSleepCpu_;
+  results_.driverCpuSeconds = driverCpu_.cpuSeconds - refreshStartDriverCpu_;
   results_.ticks = tickMeter_->ticks;
   results_.tickCpuSeconds = tickMeter_->cpuSeconds;
   tickMeter_.reset();

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <iostream>
 
 #include "AnaloguePanel.h"
 #include "DesignFonts.h"
@@ -47,6 +50,12 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
   Form1.show();
   if (options.afterStart) {
     options.afterStart(Form1);
+  }
+  if (!options.driverProblem.empty()) {
+    std::cerr << options.driverProblem << '\n';
+    // Over the main window, once it is on the screen.
+    QTimer::singleShot(0, &Form1,
+                       [&dialogs, &options] { dialogs.ShowError(options.driverProblem); });
   }
   return QApplication::exec();
 }

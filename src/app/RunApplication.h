@@ -17,6 +17,9 @@ struct ApplicationOptions {
   // Runs once both windows exist, before the message loop (the demo opens
   // its bench here).
   std::function<void(TForm1&)> afterStart;
+  // Why the driver reaches no device (its library is missing), told once
+  // when the main window is up; empty when all is well.
+  std::string driverProblem;
 };
 
 // The program: the application, the main window (which connects to the

@@ -81,14 +81,20 @@ class InterfaceLink {
     std::uint32_t elapsed = 0;
   };
 
+  enum class OpenOutcome { Opened, Failed, NoAccess };
+
+  // OpenDevice with its messages for a box found in a pass; true when open.
+  bool OpenFoundBox(std::size_t index);
+  OpenOutcome OpenEntry(std::size_t index);
   bool RunLinkSetUp(FT_HANDLE handle);
   void ForgetHandle(FT_HANDLE handle);
   void SendCommand(std::initializer_list<std::uint8_t> bytes);
   ReplyWait WaitForReply(std::uint32_t count, std::uint32_t limitMs, std::uint32_t start);
+  // A poll of the receive queue that first sleeps until it holds `count`
+  // bytes or `timeoutMs` have passed: the driver wakes it when bytes arrive.
+  FT_STATUS AwaitRxQueue(std::uint32_t count, std::uint32_t timeoutMs);
   std::uint32_t ReadQueued();
   void SwitchSupply(bool on);
-  // Gives the processor up between two polls of the receive queue.
-  void YieldBetweenPolls() { clock_.Sleep(1); }
 
   SharedState& state_;
   FtDriver& driver_;
