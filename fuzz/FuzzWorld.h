@@ -42,7 +42,7 @@ struct FuzzWorld {
         sim(clock),
         box(sim.AddBox("ORX-FUZZ")),
         driver(sim, clock, input),
-        link(state, driver, clock, dialogs, folder / "orvexa-interface") {
+        link(state, driver, clock, dialogs, SettingsBesideExecutable(folder / "orvexa-interface")) {
     box.AddChip(kChipAddress);
     box.SetSupply(true);
     state.LinkBaudRate = 250000;

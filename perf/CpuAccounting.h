@@ -13,7 +13,8 @@ double ThreadCpuSeconds();
 
 // The real clock, noting how often the program slept on it and the CPU time
 // those sleeps cost the sleeping thread (arming the timer, the two task
-// switches, waking up). The link's reply waits sleep here between polls.
+// switches, waking up). The virtual box's driver sleeps here until a reply
+// arrives, and the link here for its pause after an EEPROM write.
 class SleepCountingClock final : public Clock {
  public:
   explicit SleepCountingClock(Clock& inner) : inner_(inner) {}

@@ -26,6 +26,7 @@ DurationStats Summarise(std::vector<double> millisecondTimings) {
   stats.samples = static_cast<int>(n);
   stats.medianMs = n % 2 == 1 ? millisecondTimings[n / 2]
                               : (millisecondTimings[n / 2 - 1] + millisecondTimings[n / 2]) / 2;
+  stats.p90Ms = Percentile(millisecondTimings, 0.90);
   stats.p95Ms = Percentile(millisecondTimings, 0.95);
   stats.p99Ms = Percentile(millisecondTimings, 0.99);
   stats.maxMs = millisecondTimings.back();

@@ -9,6 +9,7 @@ namespace orvexa::perf {
 struct DurationStats {
   int samples = 0;
   double medianMs = 0.0;
+  double p90Ms = 0.0;
   double p95Ms = 0.0;
   double p99Ms = 0.0;
   double maxMs = 0.0;

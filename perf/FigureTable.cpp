@@ -8,7 +8,9 @@ namespace orvexa::perf {
 namespace {
 
 constexpr double kReadoutsPerSecondGoal = 19.5;
-constexpr double kCpuShareGoal = 0.03;
+// The panel's repaints of its needles come on top when it is shown.
+constexpr double kCpuShareGoalPanelHidden = 0.012;
+constexpr double kCpuShareGoalPanelShown = 0.02;
 constexpr double kDialUpdateGoalMs = 2.0;
 constexpr double kStartupGoalSeconds = 0.5;
 constexpr double kPeakResidentGoalMiB = 80.0;
@@ -99,13 +101,16 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
                      "", std::nullopt});
   figures.push_back(
       {"  gaps of more than 75 ms", Format("%d", results.missedTicks), "", std::nullopt});
-  figures.push_back({"CPU seconds per wall second" + during, Format("%.4f", cpuShare), "<= 0.03",
-                     cpuShare <= kCpuShareGoal});
+  const double cpuGoal = options.panelShown ? kCpuShareGoalPanelShown : kCpuShareGoalPanelHidden;
+  figures.push_back({"CPU seconds per wall second" + during, Format("%.4f", cpuShare),
+                     Format("<= %.3g", cpuGoal), cpuShare <= cpuGoal});
   if (wall > 0) {
     const double tickCpu = results.tickCpuSeconds / wall;
     figures.push_back({"  of which in poll ticks",
                        Format("%.4f (%ld ticks)", tickCpu, results.ticks), "", std::nullopt});
-    figures.push_back({"    of which sleeping between queue polls",
+    figures.push_back({"    of which in the driver's calls (link and virtual box)",
+                       Format("%.4f", results.driverCpuSeconds / wall), "", std::nullopt});
+    figures.push_back({"      of which asleep in the link's waits and pauses",
                        Format("%.4f (%.0f sleeps/s)", results.sleepCpuSeconds / wall,
                               static_cast<double>(results.sleeps) / wall),
                        "", std::nullopt});

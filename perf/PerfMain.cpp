@@ -13,6 +13,7 @@
 
 #include "CpuAccounting.h"
 #include "DemoBox.h"
+#include "DriverCpuMeter.h"
 #include "FigureTable.h"
 #include "PerfSession.h"
 #include "ProcessFigures.h"
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
   orvexa::AddDemoBox(box);
-  orvexa::perf::ReadoutCountingDriver driver(box);
+  orvexa::perf::DriverCpuMeter driverCpu(box);
+  orvexa::perf::ReadoutCountingDriver driver(driverCpu);
   orvexa::perf::PerfResults results;
 
   const std::filesystem::path settingsFolder = FreshSettingsFolder();
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
   application.executablePath = settingsFolder / "orvexa-perf";
   application.afterStart = [&](orvexa::TForm1& mainWindow) {
     // Owned by the main window.
-    new orvexa::perf::PerfSession(mainWindow, driver, clock, options, mainEntered, results);
+    new orvexa::perf::PerfSession(mainWindow, driver, driverCpu, clock, options, mainEntered,
+                                  results);
   };
   const int exitCode = orvexa::RunApplication(argc, argv, driver, clock, application);
   std::filesystem::remove_all(settingsFolder);

@@ -42,6 +42,8 @@ struct PerfResults {
   double tickCpuSeconds = 0.0;
   long sleeps = 0;
   double sleepCpuSeconds = 0.0;
+  // The main thread inside the driver's calls: the link and the virtual box.
+  double driverCpuSeconds = 0.0;
   int outputRequests = 0;
   int answeredRequests = 0;
   double longestGapMs = 0.0;

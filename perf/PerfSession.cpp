@@ -10,6 +10,7 @@
 #include "ChartTiming.h"
 #include "ChartWindow.h"
 #include "CpuAccounting.h"
+#include "DriverCpuMeter.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
 #include "USBtoOrvexa_Main.h"
@@ -33,11 +34,12 @@ double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
 }  // namespace
 
 PerfSession::PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter,
-                         SleepCountingClock& clock, const PerfOptions& options, Instant mainEntered,
-                         PerfResults& results)
+                         const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
+                         const PerfOptions& options, Instant mainEntered, PerfResults& results)
     : QObject(&mainWindow),
       mainWindow_(mainWindow),
       counter_(counter),
+      driverCpu_(driverCpu),
       clock_(clock),
       options_(options),
       mainEntered_(mainEntered),
@@ -116,6 +118,7 @@ void PerfSession::StartRefreshRun() {
   refreshStartWakeUps_ = VoluntarySwitches();
   refreshStartSleeps_ = clock_.sleeps;
   refreshStartSleepCpu_ = clock_.sleepCpuSeconds;
+  refreshStartDriverCpu_ = driverCpu_.cpuSeconds;
   tickMeter_ = std::make_unique<TickCpuMeter>(*mainWindow_.Timer1);
   QTimer::singleShot(options_.seconds * 1000, Qt::PreciseTimer, this, [this] { EndRefreshRun(); });
 }
@@ -129,6 +132,7 @@ void PerfSession::EndRefreshRun() {
   results_.refreshWakeUps = VoluntarySwitches() - refreshStartWakeUps_;
   results_.sleeps = clock_.sleeps - refreshStartSleeps_;
   results_.sleepCpuSeconds = clock_.sleepCpuSeconds - refreshStartSleepCpu_;
+  results_.driverCpuSeconds = driverCpu_.cpuSeconds - refreshStartDriverCpu_;
   results_.ticks = tickMeter_->ticks;
   results_.tickCpuSeconds = tickMeter_->cpuSeconds;
   tickMeter_.reset();

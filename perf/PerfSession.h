@@ -17,6 +17,7 @@ class TForm1;
 
 namespace orvexa::perf {
 
+class DriverCpuMeter;
 class ReadoutCountingDriver;
 class SleepCountingClock;
 class TickCpuMeter;
@@ -30,8 +31,9 @@ class PerfSession final : public QObject {
  public:
   using Instant = std::chrono::steady_clock::time_point;
 
-  PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter, SleepCountingClock& clock,
-              const PerfOptions& options, Instant mainEntered, PerfResults& results);
+  PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter, const DriverCpuMeter& driverCpu,
+              SleepCountingClock& clock, const PerfOptions& options, Instant mainEntered,
+              PerfResults& results);
   ~PerfSession() override;
 
  protected:
@@ -51,6 +53,7 @@ class PerfSession final : public QObject {
 
   TForm1& mainWindow_;
   ReadoutCountingDriver& counter_;
+  const DriverCpuMeter& driverCpu_;
   SleepCountingClock& clock_;
   std::unique_ptr<TickCpuMeter> tickMeter_;
   const PerfOptions options_;
@@ -65,6 +68,7 @@ class PerfSession final : public QObject {
   long refreshStartWakeUps_ = 0;
   long refreshStartSleeps_ = 0;
   double refreshStartSleepCpu_ = 0.0;
+  double refreshStartDriverCpu_ = 0.0;
 };
 
 }  // namespace orvexa::perf

@@ -14,6 +14,7 @@
 #include "ReadoutRecord.h"
 #include "ReadoutTimeline.h"
 #include "Recording.h"
+#include "SettingsLocation.h"
 #include "SimDriver.h"
 #include "UserDialogs.h"
 #include "VirtualClock.h"
@@ -72,7 +73,8 @@ RecordingFigures RecordInVirtualTime(int hours) {
   state.LinkWordLength = 8;
   state.LinkStopBits = 2;
   PrintedDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs, folder / "orvexa-perf");
+  InterfaceLink link(state, driver, clock, dialogs,
+                     SettingsBesideExecutable(folder / "orvexa-perf"));
   link.ListDevices(false);
   if (!link.ConnectInterface()) {
     figures.failure = "no virtual box";

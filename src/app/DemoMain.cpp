@@ -1,33 +1,69 @@
 // orvexa-interface-demo: the program on its built-in virtual interface box,
 // with a chip that has a plausible configuration and a magnet turning slowly,
-// and the Virtual bench beside the main window to drive that hardware.
+// and the Virtual bench beside the main window to drive that hardware. Given a
+// driver, it runs on the FTDI devices through that driver instead, as
+// orvexa-interface does.
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "DemoBox.h"
 #include "ExecutablePath.h"
+#include "ProgramOptions.h"
 #include "RunApplication.h"
 #include "SimDriver.h"
 #include "SteadyClock.h"
+#include "SystemDriver.h"
+#include "TerminationSignals.h"
 #include "USBtoOrvexa_Main.h"
 #include "VirtualBench.h"
 
+namespace {
+
+void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::TForm1& mainWindow) {
+  auto* bench = new orvexa::bench::VirtualBench(driver);
+  // Gone before the application is, as every window must be.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, bench, &QObject::deleteLater);
+  // To the right of the main window, its frame included.
+  const int right =
+      std::max(mainWindow.frameGeometry().right() + 1, mainWindow.x() + mainWindow.OuterWidth());
+  bench->move(right, mainWindow.y());
+  bench->show();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  orvexa::ProgramOptions programOptions;
+  const std::string usage =
+      "usage: orvexa-interface-demo [--driver libftdi|d2xx] [--help]\n"
+      "Runs the program on its built-in virtual interface box, with the Virtual bench\n"
+      "beside it. With a driver it runs on the FTDI USB devices through that driver\n"
+      "instead, as orvexa-interface does, without the virtual box and its bench.\n" +
+      orvexa::DriverOptionHelp();
+  if (const auto exitCode = orvexa::TakeProgramOptions(
+          argc, argv, std::getenv(orvexa::kDriverVariable), usage, programOptions)) {
+    return *exitCode;
+  }
+
   orvexa::SteadyClock clock;
-  orvexa::sim::SimDriver driver(clock);
-  orvexa::AddDemoBox(driver);
   orvexa::ApplicationOptions options;
   options.executablePath = orvexa::ExecutablePath(argv[0]);
+  if (programOptions.driver) {
+    orvexa::SystemDriver system = orvexa::makeSystemDriver(*programOptions.driver);
+    options.driverProblem = system.problem;
+    // Ended as orvexa-interface is: the chip switched off, the box closed.
+    options.afterStart = [](orvexa::TForm1& mainWindow) {
+      orvexa::CloseOnTerminationSignal(mainWindow);
+    };
+    return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
+  }
+  orvexa::sim::SimDriver driver(clock);
+  orvexa::AddDemoBox(driver);
   options.afterStart = [&driver](orvexa::TForm1& mainWindow) {
-    auto* bench = new orvexa::bench::VirtualBench(driver);
-    // Gone before the application is, as every window must be.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, bench, &QObject::deleteLater);
-    // To the right of the main window, its frame included.
-    const int right =
-        std::max(mainWindow.frameGeometry().right() + 1, mainWindow.x() + mainWindow.OuterWidth());
-    bench->move(right, mainWindow.y());
-    bench->show();
+    orvexa::CloseOnTerminationSignal(mainWindow);
+    OpenBenchBeside(driver, mainWindow);
   };
   return orvexa::RunApplication(argc, argv, driver, clock, options);
 }

@@ -1,5 +1,8 @@
 // orvexa-interface: the program on the FTDI devices attached to this computer.
+#include <cstdlib>
+
 #include "ExecutablePath.h"
+#include "ProgramOptions.h"
 #include "RunApplication.h"
 #include "SteadyClock.h"
 #include "SystemDriver.h"
@@ -7,12 +10,25 @@
 #include "USBtoOrvexa_Main.h"
 
 int main(int argc, char** argv) {
-  const std::unique_ptr<orvexa::FtDriver> driver = orvexa::makeSystemDriver();
+  orvexa::ProgramOptions programOptions;
+  const std::string usage =
+      "usage: orvexa-interface [--driver libftdi|d2xx] [--help]\n"
+      "Finds the Orvexa interface box among the FTDI USB devices and works with the\n"
+      "chip behind it.\n" +
+      orvexa::DriverOptionHelp();
+  if (const auto exitCode = orvexa::TakeProgramOptions(
+          argc, argv, std::getenv(orvexa::kDriverVariable), usage, programOptions)) {
+    return *exitCode;
+  }
+
+  orvexa::SystemDriver system =
+      orvexa::makeSystemDriver(programOptions.driver.value_or(orvexa::DefaultDriverKind()));
   orvexa::SteadyClock clock;
   orvexa::ApplicationOptions options;
   options.executablePath = orvexa::ExecutablePath(argv[0]);
+  options.driverProblem = system.problem;
   options.afterStart = [](orvexa::TForm1& mainWindow) {
     orvexa::CloseOnTerminationSignal(mainWindow);
   };
-  return orvexa::RunApplication(argc, argv, *driver, clock, options);
+  return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
 }

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <iostream>
 
 #include "AnaloguePanel.h"
 #include "DesignFonts.h"
@@ -10,6 +13,7 @@
 #include "PictureNames.h"
 #include "ProcessPriority.h"
 #include "QtUserDialogs.h"
+#include "SettingsLocation.h"
 #include "SystemServices.h"
 #include "USBtoOrvexa_Main.h"
 #include "USBtoOrvexa_Variables.h"
@@ -32,7 +36,7 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
 
   SharedState state;
   QtUserDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs, options.executablePath);
+  InterfaceLink link(state, driver, clock, dialogs, LocateSettingsFile(options.executablePath));
   SystemProcessPriority priority;
   SystemServices system(state, clock, priority);
   SystemScreenSaver screenSaver(clock);
@@ -46,6 +50,12 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
   Form1.show();
   if (options.afterStart) {
     options.afterStart(Form1);
+  }
+  if (!options.driverProblem.empty()) {
+    std::cerr << options.driverProblem << '\n';
+    // Over the main window, once it is on the screen.
+    QTimer::singleShot(0, &Form1,
+                       [&dialogs, &options] { dialogs.ShowError(options.driverProblem); });
   }
   return QApplication::exec();
 }

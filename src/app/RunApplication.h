@@ -11,11 +11,15 @@ class FtDriver;
 class TForm1;
 
 struct ApplicationOptions {
-  // The settings file lies beside this path.
+  // The settings file lies beside this path, or, when the program is
+  // installed where it may not keep it, in the user's configuration folder.
   std::filesystem::path executablePath;
   // Runs once both windows exist, before the message loop (the demo opens
   // its bench here).
   std::function<void(TForm1&)> afterStart;
+  // Why the driver reaches no device (its library is missing), told once
+  // when the main window is up; empty when all is well.
+  std::string driverProblem;
 };
 
 // The program: the application, the main window (which connects to the

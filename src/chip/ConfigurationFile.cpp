@@ -5,16 +5,15 @@
 #include <fstream>
 #include <system_error>
 
+#include "PathText.h"
 #include "RegisterMap.h"
 
 namespace orvexa::chip {
 
 namespace {
 
-// The path in UTF-8, as the windows show texts, then the reason.
 std::string ErrorText(const std::filesystem::path& path, const std::string& message) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end()) + ": " + message;
+  return PathText(path) + ": " + message;
 }
 
 std::string ErrnoText(int error) {

@@ -3,10 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 // The vendor's D2XX library as its public programming guide describes it,
 // declared here so that nothing of the vendor is needed to build: the integer
 // and handle sizes, the device list node and the calling convention of the
-// thirteen calls the program uses. The library itself is loaded at run time.
+// thirteen calls the program uses and of its event notification. The library
+// itself is loaded at run time.
 
 #if defined(_WIN32) && !defined(_WIN64)
 // 32-bit Windows: the library's calls clean up their own arguments.
@@ -63,6 +68,23 @@ using WriteFn = Status(ORVEXA_D2XX_CALL*)(Handle handle, void* buffer, Dword toW
                                           Dword* bytesWritten);
 using PurgeFn = Status(ORVEXA_D2XX_CALL*)(Handle handle, Dword mask);
 using CloseFn = Status(ORVEXA_D2XX_CALL*)(Handle handle);
+// Asks the library to signal `parameter` when an event of `mask` happens.
+using SetEventNotificationFn = Status(ORVEXA_D2XX_CALL*)(Handle handle, Dword mask,
+                                                         void* parameter);
+
+// Event of FT_SetEventNotification: bytes were received.
+inline constexpr Dword kEventRxChar = 1;
+
+#ifndef _WIN32
+// What FT_SetEventNotification takes outside Windows, where it has no event
+// objects: the library locks the mutex and signals the condition variable.
+// The caller makes both and keeps them while the device is open.
+struct EventHandle {
+  pthread_cond_t eCondVar;
+  pthread_mutex_t eMutex;
+  int iVar;
+};
+#endif
 
 // The library's file name, found by the system's normal library search.
 #ifdef _WIN32

@@ -1,8 +1,11 @@
 #include "D2xxDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
+
+#include "SystemTimerResolution.h"
 
 namespace orvexa {
 
@@ -15,6 +18,12 @@ d2xx::Handle VendorHandle(FT_HANDLE handle) {
 FT_HANDLE OurHandle(d2xx::Handle handle) {
   return reinterpret_cast<FT_HANDLE>(handle);
 }
+
+// The longest one wait on the library's event lasts before the queue is
+// looked at again: outside Windows a signal given between that look and the
+// wait is lost, and this bounds what it costs (more than any short reply
+// window, far less than the long ones).
+constexpr std::chrono::milliseconds kLostSignalBound{50};
 
 FT_Device_Info_Node OurNode(const d2xx::DeviceListInfoNode& vendor) {
   FT_Device_Info_Node node;
@@ -36,6 +45,14 @@ D2xxDriver::D2xxDriver(const std::string& library) : library_(library) {
   available_ = library_.Loaded() && ResolveCalls();
 }
 
+D2xxDriver::~D2xxDriver() {
+  // The library may still signal the event of a handle left open: it is left
+  // to the library rather than destroyed under it.
+  for (auto& [handle, event] : events_) {
+    static_cast<void>(event.release());
+  }
+}
+
 bool D2xxDriver::ResolveCalls() {
   // Every call is resolved, so that one missing call makes the whole backend
   // unavailable rather than failing later in the middle of a connection.
@@ -53,7 +70,24 @@ bool D2xxDriver::ResolveCalls() {
   all &= library_.Resolve("FT_Write", calls_.write);
   all &= library_.Resolve("FT_Purge", calls_.purge);
   all &= library_.Resolve("FT_Close", calls_.close);
+  library_.Resolve("FT_SetEventNotification", calls_.setEventNotification);
   return all;
+}
+
+void D2xxDriver::WatchArrivals(FT_HANDLE handle) {
+  auto event = std::make_unique<D2xxReceiveEvent>();
+  if (calls_.setEventNotification != nullptr && event->Ready() &&
+      calls_.setEventNotification(VendorHandle(handle), d2xx::kEventRxChar,
+                                  event->NotificationParameter()) == FT_OK) {
+    std::unique_ptr<D2xxReceiveEvent>& slot = events_[handle];
+    // A handle whose close failed may come back: its old event is left to
+    // the library, which may still hold it.
+    static_cast<void>(slot.release());
+    slot = std::move(event);
+  } else {
+    // The waits on this handle poll.
+    RaiseSystemTimerResolution();
+  }
 }
 
 FT_STATUS D2xxDriver::CreateDeviceInfoList(std::uint32_t* numDevices) {
@@ -109,6 +143,7 @@ FT_STATUS D2xxDriver::OpenEx(const char* serialNumber, std::uint32_t flags, FT_H
   const FT_STATUS status = calls_.openEx(const_cast<char*>(serialNumber), flags, &opened);
   if (status == FT_OK) {
     *handle = OurHandle(opened);
+    WatchArrivals(*handle);
   }
   return status;
 }
@@ -161,7 +196,39 @@ FT_STATUS D2xxDriver::Purge(FT_HANDLE handle, std::uint32_t mask) {
 }
 
 FT_STATUS D2xxDriver::Close(FT_HANDLE handle) {
-  return available_ ? calls_.close(VendorHandle(handle)) : FT_INVALID_HANDLE;
+  if (!available_) {
+    return FT_INVALID_HANDLE;
+  }
+  const FT_STATUS status = calls_.close(VendorHandle(handle));
+  // Only a handle the library gave back can no longer signal its event.
+  if (status == FT_OK) {
+    events_.erase(handle);
+  }
+  return status;
+}
+
+FT_STATUS D2xxDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                                   std::uint32_t* rxBytes) {
+  if (!available_) {
+    return FT_INVALID_HANDLE;
+  }
+  if (rxBytes == nullptr) {
+    return FT_INVALID_PARAMETER;
+  }
+  const auto event = events_.find(handle);
+  if (event == events_.end()) {
+    return FtDriver::WaitForQueue(handle, count, timeoutMs, rxBytes);
+  }
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const FT_STATUS status = calls_.getQueueStatus(VendorHandle(handle), rxBytes);
+    const Steady::time_point now = Steady::now();
+    if (status != FT_OK || *rxBytes >= count || now >= deadline) {
+      return status;
+    }
+    event->second->Wait(std::min(deadline, now + kLostSignalBound));
+  }
 }
 
 }  // namespace orvexa

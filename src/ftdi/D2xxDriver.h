@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "D2xxAbi.h"
+#include "D2xxReceiveEvent.h"
 #include "FtDriver.h"
 #include "SharedLibrary.h"
 
@@ -11,13 +14,19 @@ namespace orvexa {
 // The FTDI vendor's D2XX library, loaded when the driver is made. When the
 // library or one of the thirteen calls is missing the driver is unavailable:
 // it then lists no devices and every call on a handle fails as for an invalid
-// handle.
+// handle. Each opened device gets an event that the library signals when bytes
+// arrive, so a wait for a reply sleeps until it is there; where the library
+// cannot signal, the wait polls every millisecond (with Windows' timer made
+// fine enough for that).
 class D2xxDriver final : public FtDriver {
  public:
   // Loads the library by its usual name through the system's library search.
   D2xxDriver();
   // Loads the library by this name or path.
   explicit D2xxDriver(const std::string& library);
+  ~D2xxDriver() override;
+  D2xxDriver(const D2xxDriver&) = delete;
+  D2xxDriver& operator=(const D2xxDriver&) = delete;
 
   bool Available() const { return available_; }
 
@@ -37,6 +46,11 @@ class D2xxDriver final : public FtDriver {
                   std::uint32_t* bytesWritten) override;
   FT_STATUS Purge(FT_HANDLE handle, std::uint32_t mask) override;
   FT_STATUS Close(FT_HANDLE handle) override;
+  FT_STATUS WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                         std::uint32_t* rxBytes) override;
+
+  // Whether the library signals arrivals on this open handle.
+  bool SignalsArrivals(FT_HANDLE handle) const { return events_.count(handle) != 0; }
 
  private:
   struct Calls {
@@ -53,9 +67,13 @@ class D2xxDriver final : public FtDriver {
     d2xx::WriteFn write = nullptr;
     d2xx::PurgeFn purge = nullptr;
     d2xx::CloseFn close = nullptr;
+    // Optional: without it every wait polls.
+    d2xx::SetEventNotificationFn setEventNotification = nullptr;
   };
 
   bool ResolveCalls();
+  // Has the library signal arrivals on a newly opened handle.
+  void WatchArrivals(FT_HANDLE handle);
 
   SharedLibrary library_;
   Calls calls_;
@@ -63,6 +81,7 @@ class D2xxDriver final : public FtDriver {
   // The length of the vendor's list at the last CreateDeviceInfoList: the
   // vendor fills that many entries whatever room the caller has.
   std::uint32_t listedCount_ = 0;
+  std::map<FT_HANDLE, std::unique_ptr<D2xxReceiveEvent>> events_;
 };
 
 }  // namespace orvexa

@@ -51,6 +51,10 @@ class ForwardingDriver : public FtDriver {
     return inner_.Purge(handle, mask);
   }
   FT_STATUS Close(FT_HANDLE handle) override { return inner_.Close(handle); }
+  FT_STATUS WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                         std::uint32_t* rxBytes) override {
+    return inner_.WaitForQueue(handle, count, timeoutMs, rxBytes);
+  }
 
  private:
   FtDriver& inner_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "FtDeviceInfoNode.h"
 #include "FtStatus.h"
@@ -8,9 +10,9 @@
 namespace orvexa {
 
 // The thirteen calls through which the program reaches an FTDI USB-serial
-// device, shaped like the vendor's D2XX interface. The link talks only to this
-// seam; the backends are the vendor library loaded at run time, libftdi1 and
-// the virtual interface box.
+// device, shaped like the vendor's D2XX interface, and a wait for received
+// bytes. The link talks only to this seam; the backends are the vendor library
+// loaded at run time, libftdi1 and the virtual interface box.
 class FtDriver {
  public:
   virtual ~FtDriver() = default;
@@ -36,6 +38,23 @@ class FtDriver {
                           std::uint32_t* bytesWritten) = 0;
   virtual FT_STATUS Purge(FT_HANDLE handle, std::uint32_t mask) = 0;
   virtual FT_STATUS Close(FT_HANDLE handle) = 0;
+
+  // Waits until the receive queue holds at least `count` bytes or
+  // `timeoutMs` have passed (0: looks once), and stores the number of bytes
+  // waiting then, as GetQueueStatus does. Backends override it to sleep until
+  // the bytes arrive; this one polls the queue every millisecond.
+  virtual FT_STATUS WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                                 std::uint32_t* rxBytes) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const FT_STATUS status = GetQueueStatus(handle, rxBytes);
+      if (status != FT_OK || *rxBytes >= count || Steady::now() >= deadline) {
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 };
 
 }  // namespace orvexa

@@ -29,6 +29,10 @@ enum FtStatusCode : FT_STATUS {
   FT_OTHER_ERROR = 17,
 };
 
+// Not one of the vendor's codes: the device is there but this user may not
+// open it (on Linux: no udev rule gives access to its USB device file).
+inline constexpr FT_STATUS FT_NO_ACCESS_RIGHTS = 0x4F580001;
+
 // Flag of FT_OpenEx: the argument is a serial number.
 inline constexpr std::uint32_t FT_OPEN_BY_SERIAL_NUMBER = 1;
 

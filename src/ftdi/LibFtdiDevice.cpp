@@ -22,6 +22,22 @@ namespace {
 constexpr int kReaderTransferTimeoutMs = 1000;
 // libftdi's transfers are at most this long; what one brings fits.
 constexpr std::size_t kReadChunk = 16384;
+// Transfers that fail one after the other before the device counts as
+// broken; a single one (a disturbed bus) only loses what it carried.
+constexpr int kFailedTransfersInARow = 3;
+
+// ftdi_usb_open_dev's code for "libusb could not open the device", which
+// does not tell why.
+constexpr int kLibusbOpenFailed = -4;
+
+bool LacksAccessRights(libusb_device* device) {
+  libusb_device_handle* handle = nullptr;
+  const int opened = libusb_open(device, &handle);
+  if (opened == LIBUSB_SUCCESS) {
+    libusb_close(handle);
+  }
+  return opened == LIBUSB_ERROR_ACCESS;
+}
 
 // The serial number as the device list shows it: cut to its field.
 std::string ListedSerial(const std::string& serial) {
@@ -50,7 +66,9 @@ FT_STATUS LibFtdiDevice::Open(const std::string& serialNumber,
       }
       const int opened = ftdi_usb_open_dev(context, candidate);
       if (opened < 0) {
-        status = StatusFromLibFtdi(LibFtdiCall::OpenDev, opened);
+        status = opened == kLibusbOpenFailed && LacksAccessRights(candidate)
+                     ? FT_NO_ACCESS_RIGHTS
+                     : StatusFromLibFtdi(LibFtdiCall::OpenDev, opened);
         break;
       }
       device.reset(new LibFtdiDevice(context, std::move(identity)));
@@ -73,6 +91,7 @@ LibFtdiDevice::~LibFtdiDevice() {
 
 void LibFtdiDevice::ReadUntilStopped() {
   std::vector<unsigned char> chunk(kReadChunk);
+  int failedInARow = 0;
   while (!stopping_) {
     WaitWhilePurgeWaits();
     std::lock_guard transfer(transferMutex_);
@@ -86,9 +105,14 @@ void LibFtdiDevice::ReadUntilStopped() {
       continue;
     }
     if (got < 0) {
-      received_.Fail(StatusFromLibFtdi(LibFtdiCall::ReadData, got));
-      return;
+      const bool gone = got == LIBUSB_ERROR_NO_DEVICE || got == kLibFtdiDeviceUnavailable;
+      if (gone || ++failedInARow >= kFailedTransfersInARow) {
+        received_.Fail(StatusFromLibFtdi(LibFtdiCall::ReadData, got));
+        return;
+      }
+      continue;
     }
+    failedInARow = 0;
     const auto rest =
         static_cast<int>(std::min<std::size_t>(context_->readbuffer_remaining, chunk.size() - 1));
     if (got == 1 && rest > 0) {
@@ -180,8 +204,10 @@ FT_STATUS LibFtdiDevice::SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs
     return failure;
   }
   readTimeoutMs_ = readMs;
-  // 0 waits for ever, for the vendor's driver and for libusb alike.
-  context_->usb_write_timeout = static_cast<int>(std::min<std::uint32_t>(writeMs, INT_MAX));
+  // libusb takes 0 as "for ever": a write time-out of 0 keeps libftdi's own.
+  if (writeMs != 0) {
+    context_->usb_write_timeout = static_cast<int>(std::min<std::uint32_t>(writeMs, INT_MAX));
+  }
   return FT_OK;
 }
 
@@ -194,6 +220,15 @@ FT_STATUS LibFtdiDevice::GetQueueStatus(std::uint32_t* rxBytes) {
   }
   *rxBytes = static_cast<std::uint32_t>(received_.Size());
   return FT_OK;
+}
+
+FT_STATUS LibFtdiDevice::WaitForQueue(std::uint32_t count, std::uint32_t timeoutMs,
+                                      std::uint32_t* rxBytes) {
+  if (rxBytes == nullptr) {
+    return FT_INVALID_PARAMETER;
+  }
+  *rxBytes = static_cast<std::uint32_t>(received_.WaitFor(count, timeoutMs));
+  return received_.Failure();
 }
 
 FT_STATUS LibFtdiDevice::Read(void* buffer, std::uint32_t toRead, std::uint32_t* bytesRead) {

@@ -22,8 +22,8 @@ namespace orvexa {
 // only its two status bytes once per latency period). So the queue status is
 // known at once and a read waits for its bytes up to the read time-out, as
 // with the vendor's driver. Writes and settings go from the caller's thread.
-// Once a transfer fails (the device was removed) every call fails with that
-// status.
+// Once the device is gone (or its transfers keep failing) every call fails
+// with that status; a single failed transfer only loses what it carried.
 class LibFtdiDevice {
  public:
   // Opens the attached device whose serial number, cut to the device list's
@@ -44,6 +44,9 @@ class LibFtdiDevice {
   FT_STATUS SetBaudRate(std::uint32_t baudRate);
   FT_STATUS SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
   FT_STATUS GetQueueStatus(std::uint32_t* rxBytes);
+  // Sleeps until the reader has queued `count` bytes, the time is up or the
+  // device failed.
+  FT_STATUS WaitForQueue(std::uint32_t count, std::uint32_t timeoutMs, std::uint32_t* rxBytes);
   FT_STATUS Read(void* buffer, std::uint32_t toRead, std::uint32_t* bytesRead);
   FT_STATUS Write(const void* buffer, std::uint32_t toWrite, std::uint32_t* bytesWritten);
   FT_STATUS Purge(std::uint32_t mask);
@@ -62,6 +65,8 @@ class LibFtdiDevice {
   ftdi_context* context_;
   UsbFtdiDevice identity_;
   ReceiveQueue received_;
+  // Until the time-outs are set a read takes what waits: no call waits for
+  // ever.
   std::atomic<std::uint32_t> readTimeoutMs_{0};
 
   // Held by the reader around each read of the device, so the receive purge

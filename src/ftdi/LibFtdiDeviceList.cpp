@@ -4,6 +4,7 @@
 #include <libusb.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -13,25 +14,71 @@ namespace orvexa {
 
 namespace {
 
-// Vendor 0 and product 0 ask libftdi for the vendor's usual ids.
-constexpr int kUsualIds = 0;
 // Room for any string descriptor libusb converts.
 constexpr int kStringRoom = 256;
 // The most hub levels a USB device can sit behind.
 constexpr int kMaxPortDepth = 7;
 
+#ifdef __linux__
+// The device's folder in sysfs: /sys/bus/usb/devices/<bus>-<port>.<port>...
+std::filesystem::path SysfsFolder(const UsbFtdiDevice& device) {
+  std::string name = std::to_string(device.bus) + "-";
+  for (std::size_t i = 0; i < device.ports.size(); ++i) {
+    name += (i == 0 ? "" : ".") + std::to_string(device.ports[i]);
+  }
+  return std::filesystem::path("/sys/bus/usb/devices") / name;
+}
+
+// A sysfs attribute's text without its closing newline; false when missing.
+bool ReadAttribute(const std::filesystem::path& file, std::string& text) {
+  std::ifstream in(file);
+  return static_cast<bool>(std::getline(in, text));
+}
+#endif
+
+bool ReadKernelStrings(UsbFtdiDevice& device) {
+#ifdef __linux__
+  if (device.ports.empty()) {
+    return false;
+  }
+  const std::filesystem::path folder = SysfsFolder(device);
+  std::string product;
+  if (!ReadAttribute(folder / "product", product)) {
+    return false;
+  }
+  std::string serial;
+  ReadAttribute(folder / "serial", serial);  // a device may have none
+  device.description = product;
+  device.serialNumber = serial;
+  return true;
+#else
+  (void)device;
+  return false;
+#endif
+}
+
 }  // namespace
 
 LibFtdiDeviceList::LibFtdiDeviceList(ftdi_context* context) {
-  const int found = ftdi_usb_find_all(context, &list_, kUsualIds, kUsualIds);
-  status_ = StatusFromLibFtdi(LibFtdiCall::FindAll, found);
-  for (ftdi_device_list* entry = list_; entry != nullptr; entry = entry->next) {
-    devices_.push_back(entry->dev);
+  const ssize_t found = libusb_get_device_list(context->usb_ctx, &list_);
+  if (found < 0) {
+    list_ = nullptr;
+    status_ = StatusFromLibusb(static_cast<int>(found));
+    return;
+  }
+  for (ssize_t i = 0; i < found; ++i) {
+    libusb_device_descriptor descriptor{};
+    if (libusb_get_device_descriptor(list_[i], &descriptor) == LIBUSB_SUCCESS &&
+        descriptor.idVendor == kFtdiVendorId) {
+      devices_.push_back(list_[i]);
+    }
   }
 }
 
 LibFtdiDeviceList::~LibFtdiDeviceList() {
-  ftdi_list_free(&list_);
+  if (list_ != nullptr) {
+    libusb_free_device_list(list_, 1);
+  }
 }
 
 UsbFtdiDevice DescribeUsbDevice(libusb_device* device) {
@@ -59,7 +106,7 @@ FT_STATUS ReadDeviceStrings(ftdi_context* context, libusb_device* device, UsbFtd
   const int result = ftdi_usb_get_strings(context, device, nullptr, 0, description, kStringRoom,
                                           serial, kStringRoom);
   if (result < 0) {
-    return StatusFromLibFtdi(LibFtdiCall::GetStrings, result);
+    return ReadKernelStrings(into) ? FT_OK : StatusFromLibFtdi(LibFtdiCall::GetStrings, result);
   }
   into.description = description;
   into.serialNumber = serial;
@@ -73,12 +120,9 @@ bool HeldByAnotherProgram(const UsbFtdiDevice& device) {
   }
   // The first interface of the first configuration, where the serial port is:
   // /sys/bus/usb/devices/<bus>-<port>.<port>...:1.0/driver.
-  std::string name = std::to_string(device.bus) + "-";
-  for (std::size_t i = 0; i < device.ports.size(); ++i) {
-    name += (i == 0 ? "" : ".") + std::to_string(device.ports[i]);
-  }
-  const std::filesystem::path driver =
-      std::filesystem::path("/sys/bus/usb/devices") / (name + ":1.0") / "driver";
+  std::filesystem::path interface = SysfsFolder(device);
+  interface += ":1.0";
+  const std::filesystem::path driver = interface / "driver";
   std::error_code error;
   const std::filesystem::path target = std::filesystem::read_symlink(driver, error);
   return !error && target.filename() == "usbfs";

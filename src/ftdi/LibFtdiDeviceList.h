@@ -1,20 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "FtStatus.h"
 #include "UsbDeviceNode.h"
 
 struct ftdi_context;
-struct ftdi_device_list;
 struct libusb_device;
 
 namespace orvexa {
 
-// The FTDI devices (vendor 0403 with its usual products) attached now, as one
-// libftdi1 context finds them; valid while the list lives.
+// The FTDI devices attached now, as the libusb context of one libftdi1
+// context finds them: every device of vendor 0403, whatever its product id
+// (a box may carry its own in its EEPROM). Valid while the list lives.
 class LibFtdiDeviceList {
  public:
+  static constexpr std::uint16_t kFtdiVendorId = 0x0403;
+
   explicit LibFtdiDeviceList(ftdi_context* context);
   ~LibFtdiDeviceList();
   LibFtdiDeviceList(const LibFtdiDeviceList&) = delete;
@@ -24,7 +27,7 @@ class LibFtdiDeviceList {
   const std::vector<libusb_device*>& Devices() const { return devices_; }
 
  private:
-  ftdi_device_list* list_ = nullptr;
+  libusb_device** list_ = nullptr;
   std::vector<libusb_device*> devices_;
   FT_STATUS status_ = FT_OK;
 };
@@ -34,7 +37,9 @@ class LibFtdiDeviceList {
 UsbFtdiDevice DescribeUsbDevice(libusb_device* device);
 
 // Reads the serial number and product strings of a device that `context` has
-// not opened (libftdi opens the device for this and closes it again).
+// not opened (libftdi opens the device for this and closes it again). Where
+// the device cannot be opened, for lack of access rights above all, the
+// strings the kernel keeps of it are taken instead, which anyone may read.
 FT_STATUS ReadDeviceStrings(ftdi_context* context, libusb_device* device, UsbFtdiDevice& into);
 
 // Whether another program holds the device's interface through the kernel's

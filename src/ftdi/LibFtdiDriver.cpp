@@ -147,6 +147,12 @@ FT_STATUS LibFtdiDriver::Purge(FT_HANDLE handle, std::uint32_t mask) {
   return device != nullptr ? device->Purge(mask) : FT_INVALID_HANDLE;
 }
 
+FT_STATUS LibFtdiDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count,
+                                      std::uint32_t timeoutMs, std::uint32_t* rxBytes) {
+  LibFtdiDevice* device = DeviceOf(handle);
+  return device != nullptr ? device->WaitForQueue(count, timeoutMs, rxBytes) : FT_INVALID_HANDLE;
+}
+
 FT_STATUS LibFtdiDriver::Close(FT_HANDLE handle) {
   const auto it = open_.find(handle);
   if (it == open_.end()) {

@@ -13,8 +13,10 @@ namespace orvexa {
 
 // The thirteen calls on libftdi1 and libusb: the FTDI devices attached to this
 // computer, opened by serial number, each with its own reader thread
-// (LibFtdiDevice). The calls are made from one thread at a time. Without USB
-// access the driver lists no devices.
+// (LibFtdiDevice) that wakes a waiting caller when bytes arrive. The calls are
+// made from one thread at a time. Without USB access the driver lists no
+// devices; a device the user may not open fails to open with
+// FT_NO_ACCESS_RIGHTS.
 class LibFtdiDriver final : public FtDriver {
  public:
   LibFtdiDriver();
@@ -41,6 +43,8 @@ class LibFtdiDriver final : public FtDriver {
                   std::uint32_t* bytesWritten) override;
   FT_STATUS Purge(FT_HANDLE handle, std::uint32_t mask) override;
   FT_STATUS Close(FT_HANDLE handle) override;
+  FT_STATUS WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                         std::uint32_t* rxBytes) override;
 
  private:
   LibFtdiDevice* DeviceOf(FT_HANDLE handle);

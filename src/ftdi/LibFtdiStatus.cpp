@@ -16,16 +16,13 @@ struct CodeMeaning {
 
 // The codes each call documents; anything else is the call's default below.
 constexpr std::array kMeanings = {
-    CodeMeaning{LibFtdiCall::FindAll, -3, FT_INSUFFICIENT_RESOURCES},  // out of memory
-    CodeMeaning{LibFtdiCall::FindAll, -5, FT_IO_ERROR},                // the device list failed
-    CodeMeaning{LibFtdiCall::FindAll, -6, FT_IO_ERROR},                // a device descriptor failed
     CodeMeaning{LibFtdiCall::GetStrings, -1, FT_INVALID_PARAMETER},
-    CodeMeaning{LibFtdiCall::GetStrings, -4, FT_DEVICE_NOT_OPENED},       // no access to the device
-    CodeMeaning{LibFtdiCall::OpenDev, -3, FT_DEVICE_NOT_OPENED},          // configuration refused
-    CodeMeaning{LibFtdiCall::OpenDev, -4, FT_DEVICE_NOT_OPENED},          // no access to the device
-    CodeMeaning{LibFtdiCall::OpenDev, -5, FT_DEVICE_NOT_OPENED},          // claimed by someone else
-    CodeMeaning{LibFtdiCall::OpenDev, -8, FT_DEVICE_NOT_OPENED},          // permissions
-    CodeMeaning{LibFtdiCall::OpenDev, -11, FT_DEVICE_NOT_OPENED},         // kernel driver kept it
+    CodeMeaning{LibFtdiCall::GetStrings, -4, FT_DEVICE_NOT_OPENED},  // no access to the device
+    CodeMeaning{LibFtdiCall::OpenDev, -3, FT_DEVICE_NOT_OPENED},     // configuration refused
+    CodeMeaning{LibFtdiCall::OpenDev, -4, FT_DEVICE_NOT_OPENED},     // libusb could not open it
+    CodeMeaning{LibFtdiCall::OpenDev, -5, FT_DEVICE_NOT_OPENED},     // claimed by someone else
+    CodeMeaning{LibFtdiCall::OpenDev, -8, FT_NO_ACCESS_RIGHTS},      // permissions
+    CodeMeaning{LibFtdiCall::OpenDev, -11, FT_DEVICE_NOT_OPENED},    // kernel driver kept it
     CodeMeaning{LibFtdiCall::SetLatencyTimer, -1, FT_INVALID_PARAMETER},  // out of range
     CodeMeaning{LibFtdiCall::SetLatencyTimer, -3, FT_INVALID_HANDLE},
     CodeMeaning{LibFtdiCall::SetBitMode, -2, FT_INVALID_HANDLE},
@@ -37,9 +34,6 @@ constexpr std::array kMeanings = {
     CodeMeaning{LibFtdiCall::Close, -3, FT_INVALID_HANDLE},
 };
 
-// libftdi's "USB device unavailable" of its transfer calls.
-constexpr int kDeviceUnavailable = -666;
-
 }  // namespace
 
 FT_STATUS StatusFromLibFtdi(LibFtdiCall call, int result) {
@@ -48,7 +42,7 @@ FT_STATUS StatusFromLibFtdi(LibFtdiCall call, int result) {
   }
   if (call == LibFtdiCall::ReadData || call == LibFtdiCall::WriteData) {
     // The transfer calls hand libusb's own code on.
-    return result == kDeviceUnavailable ? FT_INVALID_HANDLE : StatusFromLibusb(result);
+    return result == kLibFtdiDeviceUnavailable ? FT_INVALID_HANDLE : StatusFromLibusb(result);
   }
   for (const CodeMeaning& meaning : kMeanings) {
     if (meaning.call == call && meaning.code == result) {

@@ -7,7 +7,6 @@ namespace orvexa {
 // The libftdi1 calls whose failures the backend reports. Each call has its
 // own negative codes, so a code means something only together with its call.
 enum class LibFtdiCall {
-  FindAll,
   GetStrings,
   OpenDev,
   SetLatencyTimer,
@@ -20,6 +19,9 @@ enum class LibFtdiCall {
   TcoFlush,
   Close,
 };
+
+// libftdi's "USB device unavailable" of its transfer calls.
+inline constexpr int kLibFtdiDeviceUnavailable = -666;
 
 // The FT status code for what a libftdi1 call returned: FT_OK for zero and
 // positive results.

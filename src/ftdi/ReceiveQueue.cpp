@@ -32,14 +32,21 @@ std::size_t ReceiveQueue::Size() const {
   return ring_.Size();
 }
 
+void ReceiveQueue::WaitLocked(std::unique_lock<std::mutex>& lock, std::size_t count,
+                              std::uint32_t timeoutMs) {
+  const auto enough = [this, count] { return ring_.Size() >= count || failure_ != FT_OK; };
+  arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), enough);
+}
+
+std::size_t ReceiveQueue::WaitFor(std::size_t count, std::uint32_t timeoutMs) {
+  std::unique_lock lock(mutex_);
+  WaitLocked(lock, count, timeoutMs);
+  return ring_.Size();
+}
+
 std::size_t ReceiveQueue::Take(std::uint8_t* buffer, std::size_t count, std::uint32_t timeoutMs) {
   std::unique_lock lock(mutex_);
-  const auto enough = [this, count] { return ring_.Size() >= count || failure_ != FT_OK; };
-  if (timeoutMs == 0) {
-    arrived_.wait(lock, enough);
-  } else {
-    arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), enough);
-  }
+  WaitLocked(lock, count, timeoutMs);
   return ring_.Take(buffer, count);
 }
 

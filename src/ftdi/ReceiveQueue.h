@@ -11,8 +11,8 @@ namespace orvexa {
 
 // The receive side of an open device as the program sees it: one thread
 // (the device's reader) appends what arrived, the program's thread asks how
-// much waits and takes it. A read waits until enough bytes are there, the
-// read time-out passes or the device fails.
+// much waits, waits for bytes and takes them. A wait ends when enough bytes
+// are there, its time is up or the device fails; it never lasts for ever.
 class ReceiveQueue {
  public:
   static constexpr std::size_t kDefaultCapacity = 65536;
@@ -28,13 +28,18 @@ class ReceiveQueue {
   // From the program. FT_OK while the device works, else the failure.
   FT_STATUS Failure() const;
   std::size_t Size() const;
-  // Waits until `count` bytes wait, `timeoutMs` passed (0: no time limit) or
-  // the device failed; then moves up to `count` bytes into `buffer` and
+  // Waits until `count` bytes wait, `timeoutMs` passed (0: no waiting) or
+  // the device failed; then returns how many bytes wait.
+  std::size_t WaitFor(std::size_t count, std::uint32_t timeoutMs);
+  // Waits as WaitFor does, then moves up to `count` bytes into `buffer` and
   // returns how many.
   std::size_t Take(std::uint8_t* buffer, std::size_t count, std::uint32_t timeoutMs);
   void Clear();
 
  private:
+  // With the mutex held: waits for `count` bytes or a failure.
+  void WaitLocked(std::unique_lock<std::mutex>& lock, std::size_t count, std::uint32_t timeoutMs);
+
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   ReceiveRing ring_;

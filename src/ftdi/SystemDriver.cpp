@@ -1,5 +1,6 @@
 #include "SystemDriver.h"
 
+#include "D2xxAbi.h"
 #include "D2xxDriver.h"
 
 #ifdef ORVEXA_HAVE_LIBFTDI
@@ -8,15 +9,55 @@
 
 namespace orvexa {
 
-std::unique_ptr<FtDriver> makeSystemDriver() {
-  auto vendor = std::make_unique<D2xxDriver>();
+DriverKind DefaultDriverKind() {
 #ifdef ORVEXA_HAVE_LIBFTDI
-  if (!vendor->Available()) {
-    return std::make_unique<LibFtdiDriver>();
-  }
+  return DriverKind::LibFtdi;
+#else
+  return DriverKind::D2xx;
 #endif
-  // Without the vendor's library and libftdi1 this lists no devices.
-  return vendor;
+}
+
+bool DriverBuiltIn(DriverKind kind) {
+#ifdef ORVEXA_HAVE_LIBFTDI
+  static_cast<void>(kind);
+  return true;
+#else
+  return kind == DriverKind::D2xx;
+#endif
+}
+
+std::optional<DriverKind> DriverKindNamed(std::string_view name) {
+  if (name == "libftdi") {
+    return DriverKind::LibFtdi;
+  }
+  if (name == "d2xx") {
+    return DriverKind::D2xx;
+  }
+  return std::nullopt;
+}
+
+SystemDriver makeSystemDriver(DriverKind kind) {
+  SystemDriver made;
+#ifdef ORVEXA_HAVE_LIBFTDI
+  if (kind == DriverKind::LibFtdi) {
+    auto libftdi = std::make_unique<LibFtdiDriver>();
+    if (!libftdi->Available()) {
+      made.problem = "The USB devices cannot be reached: libusb could not be started.";
+    }
+    made.driver = std::move(libftdi);
+    return made;
+  }
+#else
+  static_cast<void>(kind);
+#endif
+  auto vendor = std::make_unique<D2xxDriver>();
+  if (!vendor->Available()) {
+    made.problem = std::string("The FTDI D2XX driver library (") + d2xx::kLibraryName +
+                   ") is missing or incomplete: install the FTDI driver to reach the Orvexa "
+                   "interface.";
+  }
+  made.driver = std::move(vendor);
+  return made;
 }
 
 }  // namespace orvexa

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "AtomicFile.h"
+#include "PathText.h"
 
 namespace orvexa {
 
@@ -23,30 +24,46 @@ LoadResult Load(const std::filesystem::path& path, CSimpleIniA& ini, std::string
     return LoadResult::Missing;
   }
   if (error || status.type() != std::filesystem::file_type::regular) {
-    *reason = path.string() + ": not a readable file";
+    *reason = PathText(path) + ": not a readable file";
     return LoadResult::Unreadable;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *reason = path.string() + ": cannot be opened for reading";
+    *reason = PathText(path) + ": cannot be opened for reading";
     return LoadResult::Unreadable;
   }
   const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) {
-    *reason = path.string() + ": cannot be read";
+    *reason = PathText(path) + ": cannot be read";
     return LoadResult::Unreadable;
   }
   // The settings library reads up to the first zero byte only: the rest of
   // such a file would be invisible, and lost to the next write.
   if (data.find('\0') != std::string::npos) {
-    *reason = path.string() + ": holds a zero byte, so it cannot be read as a settings file";
+    *reason = PathText(path) + ": holds a zero byte, so it cannot be read as a settings file";
     return LoadResult::Unreadable;
   }
   if (ini.LoadData(data.data(), data.size()) < 0) {
-    *reason = path.string() + ": cannot be read as a settings file";
+    *reason = PathText(path) + ": cannot be read as a settings file";
     return LoadResult::Unreadable;
   }
   return LoadResult::Loaded;
+}
+
+// The file at `path`, or while it is missing the one at `readUntilWritten`.
+LoadResult LoadCurrent(const std::filesystem::path& path,
+                       const std::filesystem::path& readUntilWritten, CSimpleIniA& ini,
+                       std::string* reason) {
+  const LoadResult result = Load(path, ini, reason);
+  if (result != LoadResult::Missing || readUntilWritten.empty()) {
+    return result;
+  }
+  std::string ignored;
+  if (Load(readUntilWritten, ini, &ignored) != LoadResult::Loaded) {
+    // What a failed load left behind is no starting point either.
+    ini.Reset();
+  }
+  return LoadResult::Missing;
 }
 
 void Configure(CSimpleIniA& ini) {
@@ -97,12 +114,17 @@ bool ReadsBackAs(const std::string& stored, const CSimpleIniA& intended) {
 
 IniSettingsFile::IniSettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
 
+IniSettingsFile::IniSettingsFile(SettingsLocation location)
+    : path_(std::move(location.file)),
+      readUntilWritten_(std::move(location.readUntilWritten)),
+      makesFolder_(location.makesFolder) {}
+
 std::string IniSettingsFile::ReadString(const std::string& section, const std::string& key,
                                         const std::string& fallback) const {
   CSimpleIniA ini;
   Configure(ini);
   std::string reason;
-  if (Load(path_, ini, &reason) != LoadResult::Loaded) {
+  if (LoadCurrent(path_, readUntilWritten_, ini, &reason) == LoadResult::Unreadable) {
     return fallback;
   }
   return ini.GetValue(section.c_str(), key.c_str(), fallback.c_str());
@@ -115,26 +137,33 @@ std::string IniSettingsFile::WriteStrings(const std::string& section,
   std::string reason;
   // A file that exists but cannot be read is left alone rather than replaced
   // by one holding only the new keys.
-  if (Load(path_, ini, &reason) == LoadResult::Unreadable) {
+  if (LoadCurrent(path_, readUntilWritten_, ini, &reason) == LoadResult::Unreadable) {
     return reason;
   }
   for (const auto& [key, value] : values) {
     // The library takes zero-terminated texts: one with a zero byte would be
     // cut short.
     if (HasZeroByte(section) || HasZeroByte(key) || HasZeroByte(value)) {
-      return path_.string() + ": a text with a zero byte cannot be stored in a settings file";
+      return PathText(path_) + ": a text with a zero byte cannot be stored in a settings file";
     }
     if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) {
-      return path_.string() + ": out of memory";
+      return PathText(path_) + ": out of memory";
     }
   }
   std::string text;
   if (ini.Save(text, false) < 0) {
-    return path_.string() + ": cannot be written";
+    return PathText(path_) + ": cannot be written";
   }
   if (!ReadsBackAs(text, ini)) {
-    return path_.string() + ": the section \"" + section +
+    return PathText(path_) + ": the section \"" + section +
            "\" or one of its keys or values cannot be stored in a settings file";
+  }
+  if (makesFolder_ && path_.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(path_.parent_path(), error);
+    if (error) {
+      return PathText(path_.parent_path()) + ": " + error.message();
+    }
   }
   return WriteFileAtomically(path_, text);
 }

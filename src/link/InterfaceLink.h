@@ -7,6 +7,8 @@
 
 #include "Clock.h"
 #include "FtDriver.h"
+#include "IniSettingsFile.h"
+#include "SettingsLocation.h"
 #include "USBtoOrvexa_Variables.h"
 #include "UserDialogs.h"
 
@@ -18,10 +20,9 @@ namespace orvexa {
 // failures are shown through ReportFTError.
 class InterfaceLink {
  public:
-  // The settings file lies beside `executablePath`, named after it with the
-  // extension ".ini".
+  // `settings` says where the settings file is.
   InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock, UserDialogs& dialogs,
-                std::filesystem::path executablePath);
+                SettingsLocation settings);
 
   // Discovery and connection.
   FT_STATUS RefreshDeviceCount();
@@ -60,13 +61,13 @@ class InterfaceLink {
   SharedState& State() { return state_; }
   Clock& GetClock() { return clock_; }
   UserDialogs& Dialogs() { return dialogs_; }
-  // The settings file: beside the executable, named after it with the
-  // extension ".ini".
-  std::filesystem::path SettingsPath() const;
+  // The settings file, and the path the program writes it to.
+  IniSettingsFile Settings() const { return IniSettingsFile(settings_); }
+  const std::filesystem::path& SettingsPath() const { return settings_.file; }
   // The same link on the same box and state, its messages shown through
   // `dialogs` instead.
   InterfaceLink ReportingTo(UserDialogs& dialogs) const {
-    return InterfaceLink(state_, driver_, clock_, dialogs, executablePath_);
+    return InterfaceLink(state_, driver_, clock_, dialogs, settings_);
   }
 
   static constexpr const char* kPortOptionsSection = "Port Options";
@@ -80,20 +81,26 @@ class InterfaceLink {
     std::uint32_t elapsed = 0;
   };
 
+  enum class OpenOutcome { Opened, Failed, NoAccess };
+
+  // OpenDevice with its messages for a box found in a pass; true when open.
+  bool OpenFoundBox(std::size_t index);
+  OpenOutcome OpenEntry(std::size_t index);
   bool RunLinkSetUp(FT_HANDLE handle);
   void ForgetHandle(FT_HANDLE handle);
   void SendCommand(std::initializer_list<std::uint8_t> bytes);
   ReplyWait WaitForReply(std::uint32_t count, std::uint32_t limitMs, std::uint32_t start);
+  // A poll of the receive queue that first sleeps until it holds `count`
+  // bytes or `timeoutMs` have passed: the driver wakes it when bytes arrive.
+  FT_STATUS AwaitRxQueue(std::uint32_t count, std::uint32_t timeoutMs);
   std::uint32_t ReadQueued();
   void SwitchSupply(bool on);
-  // Gives the processor up between two polls of the receive queue.
-  void YieldBetweenPolls() { clock_.Sleep(1); }
 
   SharedState& state_;
   FtDriver& driver_;
   Clock& clock_;
   UserDialogs& dialogs_;
-  std::filesystem::path executablePath_;
+  SettingsLocation settings_;
 };
 
 }  // namespace orvexa

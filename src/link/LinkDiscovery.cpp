@@ -1,9 +1,9 @@
 // Finding the interface box among the FTDI devices, opening it and setting
 // the link up.
+#include <cstdio>
 #include <cstring>
 
 #include "DeviceText.h"
-#include "IniSettingsFile.h"
 #include "InterfaceLink.h"
 
 namespace orvexa {
@@ -16,21 +16,27 @@ bool IsInterfaceBox(const FT_Device_Info_Node& node) {
   return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
 }
 
+// How a message names a box: its serial number, or where it is plugged in
+// when it has none.
+std::string BoxName(const FT_Device_Info_Node& node) {
+  const std::string serial = FieldText(node.SerialNumber);
+  if (!serial.empty()) {
+    return serial;
+  }
+  char location[32];
+  std::snprintf(location, sizeof location, "at USB location %X", node.LocID);
+  return location;
+}
+
 }  // namespace
 
 InterfaceLink::InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock,
-                             UserDialogs& dialogs, std::filesystem::path executablePath)
+                             UserDialogs& dialogs, SettingsLocation settings)
     : state_(state),
       driver_(driver),
       clock_(clock),
       dialogs_(dialogs),
-      executablePath_(std::move(executablePath)) {}
-
-std::filesystem::path InterfaceLink::SettingsPath() const {
-  std::filesystem::path settings = executablePath_;
-  settings.replace_extension(".ini");
-  return settings;
-}
+      settings_(std::move(settings)) {}
 
 FT_STATUS InterfaceLink::RefreshDeviceCount() {
   const FT_STATUS status = driver_.CreateDeviceInfoList(&state_.DeviceCount);
@@ -81,9 +87,8 @@ void InterfaceLink::ListDevices(bool show) {
 
 bool InterfaceLink::ConnectInterface() {
   state_.FTHandle = 0;
-  const std::filesystem::path settingsPath = SettingsPath();
-  state_.SettingsFile = settingsPath.string();
-  const IniSettingsFile settings(settingsPath);
+  state_.SettingsFile = SettingsPath();
+  const IniSettingsFile settings = Settings();
   state_.LastOpenedSerial = settings.ReadString(kPortOptionsSection, kLastOpenedKey, "");
   const std::string wanted = state_.LastOpenedSerial;
   bool setUpComplete = false;
@@ -96,8 +101,7 @@ bool InterfaceLink::ConnectInterface() {
     if (!IsInterfaceBox(node) || FieldText(node.SerialNumber) != wanted || node.DeviceHandle != 0) {
       continue;
     }
-    if (!OpenDevice(i)) {
-      dialogs_.ShowPlain("Port can not be opened");
+    if (!OpenFoundBox(i)) {
       continue;
     }
     setUpComplete = RunLinkSetUp(state_.DeviceInfoList[i].DeviceHandle) || setUpComplete;
@@ -108,8 +112,7 @@ bool InterfaceLink::ConnectInterface() {
     if (!IsInterfaceBox(node) || node.DeviceHandle != 0) {
       continue;
     }
-    if (!OpenDevice(i)) {
-      dialogs_.ShowPlain("Port can not be opened");
+    if (!OpenFoundBox(i)) {
       continue;
     }
     state_.LastOpenedSerial = FieldText(state_.DeviceInfoList[i].SerialNumber);
@@ -137,16 +140,37 @@ bool InterfaceLink::RunLinkSetUp(FT_HANDLE handle) {
   return true;
 }
 
+bool InterfaceLink::OpenFoundBox(std::size_t index) {
+  const OpenOutcome outcome = OpenEntry(index);
+  if (outcome == OpenOutcome::NoAccess) {
+    // Nothing the user can do in the program: say what to do outside it.
+    const FT_Device_Info_Node& node = state_.DeviceInfoList[index];
+    dialogs_.ShowError("No access to the Orvexa interface " + BoxName(node) +
+                       ": install the udev rule (see README).");
+  } else if (outcome == OpenOutcome::Failed) {
+    dialogs_.ShowPlain("Port can not be opened");
+  }
+  return outcome == OpenOutcome::Opened;
+}
+
 bool InterfaceLink::OpenDevice(std::size_t index) {
+  return OpenEntry(index) == OpenOutcome::Opened;
+}
+
+InterfaceLink::OpenOutcome InterfaceLink::OpenEntry(std::size_t index) {
   FT_Device_Info_Node& node = state_.DeviceInfoList.at(index);
   char serial[sizeof(node.SerialNumber) + 1] = {};
   std::memcpy(serial, node.SerialNumber, sizeof(node.SerialNumber));
 
   FT_STATUS status = driver_.OpenEx(serial, FT_OPEN_BY_SERIAL_NUMBER, &node.DeviceHandle);
+  if (status == FT_NO_ACCESS_RIGHTS) {
+    node.DeviceHandle = 0;
+    return OpenOutcome::NoAccess;
+  }
   if (status != FT_OK) {
     node.DeviceHandle = 0;
     ReportFTError("Open_USB_Device_By_Serial_Number", status);
-    return false;
+    return OpenOutcome::Failed;
   }
   status = driver_.SetLatencyTimer(node.DeviceHandle, kLatencyTimerMs);
   if (status != FT_OK) {
@@ -158,11 +182,11 @@ bool InterfaceLink::OpenDevice(std::size_t index) {
     // Opened but unusable: give the device back rather than keep it locked.
     ForgetHandle(node.DeviceHandle);
     node.DeviceHandle = 0;
-    return false;
+    return OpenOutcome::Failed;
   }
   state_.TxCount = 0;
   state_.FTHandle = node.DeviceHandle;
-  return true;
+  return OpenOutcome::Opened;
 }
 
 void InterfaceLink::CloseInterface() {

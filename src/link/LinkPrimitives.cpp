@@ -104,11 +104,23 @@ void InterfaceLink::SendCommand(std::initializer_list<std::uint8_t> bytes) {
   TxSend(state_.FTHandle, static_cast<std::uint32_t>(bytes.size()));
 }
 
+FT_STATUS InterfaceLink::AwaitRxQueue(std::uint32_t count, std::uint32_t timeoutMs) {
+  if (state_.FTHandle == 0) {
+    return FT_INVALID_HANDLE;
+  }
+  return driver_.WaitForQueue(state_.FTHandle, count, timeoutMs, &state_.RxQueueCount);
+}
+
 InterfaceLink::ReplyWait InterfaceLink::WaitForReply(std::uint32_t count, std::uint32_t limitMs,
                                                      std::uint32_t start) {
   ReplyWait wait;
   for (;;) {
-    if (PollRxQueue() != FT_OK) {
+    // Each poll of the queue sleeps until the reply is there or the window
+    // has just closed (the limit is inclusive), so the reply is seen the
+    // moment it arrives and the wait costs no wake-ups of its own.
+    const std::uint32_t before = clock_.TickCount() - start;
+    const std::uint32_t left = before > limitMs ? 0 : limitMs - before + 1;
+    if (AwaitRxQueue(count, left) != FT_OK) {
       wait.pollFailed = true;
       return wait;
     }
@@ -121,7 +133,6 @@ InterfaceLink::ReplyWait InterfaceLink::WaitForReply(std::uint32_t count, std::u
     if (wait.elapsed > limitMs) {
       return wait;
     }
-    YieldBetweenPolls();
   }
 }
 

@@ -177,10 +177,12 @@ bool InterfaceLink::ScanBus() {
     if (endSeen) {
       outcome.ReplyOnTime();  // an empty bus is an answer too
     }
-    if (endSeen || clock_.TickCount() - start > kScanWindowMs) {
+    const std::uint32_t elapsed = clock_.TickCount() - start;
+    if (endSeen || elapsed > kScanWindowMs) {
       break;
     }
-    YieldBetweenPolls();
+    // Everything waiting was read: sleep until more comes.
+    AwaitRxQueue(1, kScanWindowMs - elapsed + 1);
   }
   return endSeen && !state_.FoundAddresses.empty();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct SharedState {
   std::uint32_t DeviceCount = 0;
   std::vector<FT_Device_Info_Node> DeviceInfoList;
   std::string LastOpenedSerial;
-  std::string SettingsFile;
+  std::filesystem::path SettingsFile;
   std::int32_t LinkBaudRate = 0;
   std::uint8_t LinkWordLength = 0;
   std::uint8_t LinkStopBits = 0;

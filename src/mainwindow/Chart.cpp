@@ -12,7 +12,7 @@ namespace orvexa {
 
 void TForm1::CreateChart() {
   chart::RecordingServices recording{services_.clock, dialogs_,
-                                     [this] { return DisplaySettingsPath(); }};
+                                     [this] { return link_.Settings().Path(); }};
   Chart = new chart::ChartWindow({std::move(recording)}, this);
   connect(this, &TForm1::ReadoutStaleChanged, Chart, &chart::ChartWindow::SetStale);
   Chart->SetStale(readoutStale_);

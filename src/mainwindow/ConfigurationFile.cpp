@@ -3,6 +3,7 @@
 #include "ConfigurationFile.h"
 #include "AtomicFile.h"
 #include "BusyCursor.h"
+#include "PathText.h"
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
 
@@ -14,11 +15,6 @@ FileDialogOptions ConfigurationFileDialog(bool confirmOverwrite) {
   return {"Orvexa configuration file|*.orx", "*.orx", confirmOverwrite};
 }
 
-// The dialogs give UTF-8 names, whatever the system's narrow encoding is.
-std::filesystem::path PathOf(const std::string& utf8Name) {
-  return std::filesystem::path(std::u8string(utf8Name.begin(), utf8Name.end()));
-}
-
 }  // namespace
 
 void TForm1::BtnSaveClick() {
@@ -28,7 +24,7 @@ void TForm1::BtnSaveClick() {
     return;
   }
   const std::string error =
-      WriteFileAtomically(PathOf(*name), chip::EncodeConfiguration(state_.RegMirror));
+      WriteFileAtomically(PathFromText(*name), chip::EncodeConfiguration(state_.RegMirror));
   if (!error.empty()) {
     ShowEditingError(error);
     return;
@@ -42,7 +38,7 @@ void TForm1::BtnLoadClick() {
   if (!name) {
     return;
   }
-  const chip::ConfigurationFileContent content = chip::ReadConfigurationFile(PathOf(*name));
+  const chip::ConfigurationFileContent content = chip::ReadConfigurationFile(PathFromText(*name));
   if (!content.error.empty()) {
     ShowEditingError(content.error);
     return;

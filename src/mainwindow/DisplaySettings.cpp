@@ -13,6 +13,7 @@
 #include "ChartWindow.h"
 #include "IniSettingsFile.h"
 #include "InterfaceLink.h"
+#include "PathText.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
@@ -94,14 +95,6 @@ bool ShownOrHidden(int value) {
 
 }  // namespace
 
-std::filesystem::path TForm1::DisplaySettingsPath() const {
-  // Set by every connection attempt, the first one at start-up.
-  if (!state_.SettingsFile.empty()) {
-    return std::filesystem::path(state_.SettingsFile);
-  }
-  return link_.SettingsPath();
-}
-
 void TForm1::SaveDisplaySettings() {
   if (Form2 == nullptr) {
     return;
@@ -109,7 +102,9 @@ void TForm1::SaveDisplaySettings() {
   // Both windows' outer sizes carry the frame the main window's design has.
   const QSize frame(OuterWidth() - width(), OuterHeight() - height());
   const auto number = [](int value) { return std::to_string(value); };
-  const IniSettingsFile settings(DisplaySettingsPath());
+  // The link's settings file, the one SettingsFile names once a connection
+  // was tried.
+  const IniSettingsFile settings = link_.Settings();
   // All the keys in one replacement of the file: a failed write leaves the
   // file as it was.
   const std::string error = settings.WriteStrings(
@@ -129,7 +124,7 @@ void TForm1::SaveDisplaySettings() {
        {kChartHeight, number(Chart->height() + frame.height())},
        {kChartWidth, number(Chart->width() + frame.width())}});
   if (!error.empty()) {
-    dialogs_.ShowWarning("Error", "Unable to write to " + settings.Path().string());
+    dialogs_.ShowWarning("Error", "Unable to write to " + PathText(settings.Path()));
   }
 }
 
@@ -137,7 +132,7 @@ void TForm1::LoadDisplaySettings() {
   if (Form2 == nullptr) {
     return;
   }
-  const IniSettingsFile settings(DisplaySettingsPath());
+  const IniSettingsFile settings = link_.Settings();
   const std::string& section = state_.LastOpenedSerial;
   // A value that no screen can show keeps the current value too.
   const auto apply = [&](const char* key, bool (*showable)(int), auto&& set) {
@@ -175,7 +170,7 @@ void TForm1::LoadDisplaySettings() {
 }
 
 void TForm1::ApplyChartPlace() {
-  const IniSettingsFile settings(DisplaySettingsPath());
+  const IniSettingsFile settings = link_.Settings();
   const std::string& section = state_.LastOpenedSerial;
   const QSize frame(OuterWidth() - width(), OuterHeight() - height());
   ApplyInteger(settings, section, kChartTop, ShowableTop,

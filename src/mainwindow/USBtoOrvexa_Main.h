@@ -295,8 +295,6 @@ class TForm1 : public QWidget {
   // shown already.
   void UnfoldSettingsArea();
   void SetDisplaySettingsButtonsVisible(bool visible);
-  // The settings file that holds the display settings (DisplaySettings.cpp).
-  std::filesystem::path DisplaySettingsPath() const;
   // The Chart window: made with the main window, fed every readout
   // (Chart.cpp); its place and size with the display settings.
   void CreateChart();

@@ -56,6 +56,14 @@ void SimDriver::SetRawStrings(VirtualBox& box, const std::vector<char>& serial,
   rawStrings_[&box] = {serial, description};
 }
 
+void SimDriver::DenyAccess(const VirtualBox& box, bool denied) {
+  if (denied) {
+    accessDenied_.insert(&box);
+  } else {
+    accessDenied_.erase(&box);
+  }
+}
+
 void SimDriver::ForceStatus(FtCall call, FT_STATUS status, int times) {
   forced_[call] = Forcing{status, times};
 }
@@ -146,6 +154,9 @@ FT_STATUS SimDriver::OpenEx(const char* serialNumber, std::uint32_t flags, FT_HA
     }
     if (HandleOf(box.get()) != 0) {
       return FT_DEVICE_NOT_OPENED;  // in use: the vendor's driver opens a device once
+    }
+    if (accessDenied_.count(box.get()) != 0) {
+      return FT_NO_ACCESS_RIGHTS;
     }
     const FT_HANDLE opened = nextHandle_++;
     open_[opened] = OpenLink{box.get(), box->PlugCount(), LinkSettings{}};

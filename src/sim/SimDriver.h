@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace orvexa::sim {
 
-// Names of the thirteen calls, for forcing a status in tests.
+// Names of the thirteen calls and of the wait, for forcing a status in tests.
 enum class FtCall {
   CreateDeviceInfoList,
   GetDeviceInfoList,
@@ -27,10 +28,13 @@ enum class FtCall {
   Write,
   Purge,
   Close,
+  WaitForQueue,
 };
 
 // Lists virtual boxes as FTDI devices and passes bytes to and from them.
-// Reads wait on the clock for their bytes up to the read time-out.
+// Reads and the wait for received bytes sleep on the clock until the box's
+// next bytes arrive or their time is up, as a driver woken by the device
+// does: on a virtual clock they move time straight to that moment.
 class SimDriver final : public FtDriver {
  public:
   explicit SimDriver(Clock& clock);
@@ -44,6 +48,10 @@ class SimDriver final : public FtDriver {
   // zero byte or that are not valid UTF-8.
   void SetRawStrings(VirtualBox& box, const std::vector<char>& serial,
                      const std::vector<char>& description);
+
+  // The box stays listed but may not be opened by this user, as a USB device
+  // without a udev rule: OpenEx fails with FT_NO_ACCESS_RIGHTS.
+  void DenyAccess(const VirtualBox& box, bool denied);
 
   // The next `times` calls of `call` return `status` without doing anything
   // (negative `times`: every call until cleared).
@@ -71,6 +79,8 @@ class SimDriver final : public FtDriver {
                   std::uint32_t* bytesWritten) override;
   FT_STATUS Purge(FT_HANDLE handle, std::uint32_t mask) override;
   FT_STATUS Close(FT_HANDLE handle) override;
+  FT_STATUS WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                         std::uint32_t* rxBytes) override;
 
   // Link settings a handle was given, for tests.
   struct LinkSettings {
@@ -109,10 +119,14 @@ class SimDriver final : public FtDriver {
   std::vector<char> ListedDescription(const VirtualBox& box) const;
   // The call's status, or FT_OK with the link after the call was counted.
   FT_STATUS Begin(FtCall call, FT_HANDLE handle, OpenLink** link);
+  // Sleeps until the box's next bytes arrive (or it goes), at the latest
+  // until `deadline`; at least one millisecond, so every wait moves on.
+  void SleepUntilArrival(const VirtualBox& box, std::uint32_t deadline);
 
   Clock& clock_;
   std::vector<std::unique_ptr<VirtualBox>> boxes_;
   std::map<const VirtualBox*, std::pair<std::vector<char>, std::vector<char>>> rawStrings_;
+  std::set<const VirtualBox*> accessDenied_;
   std::vector<ListedEntry> snapshot_;
   std::map<FT_HANDLE, OpenLink> open_;
   FT_HANDLE nextHandle_ = 0x1000;

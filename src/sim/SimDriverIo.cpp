@@ -94,10 +94,12 @@ FT_STATUS SimDriver::Read(FT_HANDLE handle, void* buffer, std::uint32_t toRead,
       if (!box.NextArrival(&nextTick)) {
         break;
       }
+      SleepUntilArrival(box, nextTick);
     } else if (clock_.TickCount() - start >= timeoutMs) {
       break;
+    } else {
+      SleepUntilArrival(box, start + timeoutMs);
     }
-    clock_.Sleep(1);
   }
   *bytesRead = static_cast<std::uint32_t>(box.Take(static_cast<std::uint8_t*>(buffer), toRead));
   return FT_OK;
@@ -133,6 +135,42 @@ FT_STATUS SimDriver::Purge(FT_HANDLE handle, std::uint32_t mask) {
   }
   // Writes reach the box at once, so the transmit side never holds anything.
   return FT_OK;
+}
+
+FT_STATUS SimDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::uint32_t timeoutMs,
+                                  std::uint32_t* rxBytes) {
+  OpenLink* link = nullptr;
+  FT_STATUS status = Begin(FtCall::WaitForQueue, handle, &link);
+  if (status != FT_OK) {
+    return status;
+  }
+  if (rxBytes == nullptr) {
+    return FT_INVALID_PARAMETER;
+  }
+  const std::uint32_t start = clock_.TickCount();
+  for (;;) {
+    *rxBytes = static_cast<std::uint32_t>(link->box->Available());
+    if (*rxBytes >= count || clock_.TickCount() - start >= timeoutMs) {
+      return FT_OK;
+    }
+    SleepUntilArrival(*link->box, start + timeoutMs);
+    // The box may have gone meanwhile.
+    status = Lookup(handle, &link);
+    if (status != FT_OK) {
+      return status;
+    }
+  }
+}
+
+void SimDriver::SleepUntilArrival(const VirtualBox& box, std::uint32_t deadline) {
+  std::uint32_t wake = deadline;
+  std::uint32_t arrival = 0;
+  if (box.NextArrival(&arrival) && static_cast<std::int32_t>(arrival - deadline) < 0) {
+    wake = arrival;
+  }
+  // Signed: a moment already past sleeps the least.
+  const auto left = static_cast<std::int32_t>(wake - clock_.TickCount());
+  clock_.Sleep(left > 1 ? static_cast<std::uint32_t>(left) : 1);
 }
 
 }  // namespace orvexa::sim

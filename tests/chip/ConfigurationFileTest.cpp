@@ -2,8 +2,10 @@
 // configuration to the virtual box's chip.
 #include <fstream>
 
+#include "AtomicFile.h"
 #include "ChipFixture.h"
 #include "ConfigurationFile.h"
+#include "PathText.h"
 
 namespace orvexa::chip {
 namespace {
@@ -71,6 +73,29 @@ TEST_F(ConfigurationFileTest, ReadingChecksTheWholeFileAndNamesIt) {
   EXPECT_EQ(ReadConfigurationFile(folder_ / "missing.orx").error,
             (folder_ / "missing.orx").string() + ": No such file or directory");
   EXPECT_EQ(ReadConfigurationFile(folder_).error, folder_.string() + ": Is a directory");
+}
+
+// The way of a file the dialogs name in UTF-8: saved, listed and loaded back
+// under exactly that name, in folders named outside ASCII too.
+TEST_F(ConfigurationFileTest, FilesNamedOutsideAsciiAreSavedAndLoadedBack) {
+  for (const std::string name : {"café.orx", "Program Čas/日本.orx", "日本/Čas/settings.orx"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = folder_ / "saved" / PathFromText(name);
+    std::filesystem::create_directories(path.parent_path());
+    state_.RegMirror[48] = 0x1234;
+    state_.RegMirror[55] = static_cast<std::uint16_t>(name.size());
+    ASSERT_EQ(WriteFileAtomically(path, EncodeConfiguration(state_.RegMirror)), "");
+    EXPECT_EQ(std::filesystem::file_size(path), kConfigurationFileBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    const ConfigurationFileContent loaded = ReadConfigurationFile(path);
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_EQ(loaded.words,
+              (Words{0x1234, 0, 0, 0, 0, 0, 0, static_cast<std::uint16_t>(name.size())}));
+  }
+  const std::filesystem::path missing = folder_ / PathFromText("Čas/missing é.orx");
+  EXPECT_EQ(ReadConfigurationFile(missing).error.rfind(PathText(missing) + ": ", 0), 0u);
 }
 
 TEST_F(ConfigurationFileTest, PuttingAShortConfigurationKeepsTheLaterRegisters) {

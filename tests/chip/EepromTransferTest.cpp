@@ -42,7 +42,8 @@ class EepromTransferTest : public ChipFixture {
   }
 
   WriteHookDriver hooked_{driver_};
-  InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_, folder_ / "orvexa-interface"};
+  InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_,
+                            SettingsBesideExecutable(folder_ / "orvexa-interface")};
 };
 
 TEST_F(EepromTransferTest, ProgrammingWithPowerDownOffStoresFourWordsAndChecksEight) {

@@ -1,37 +1,33 @@
-// The shipped program, started as a user would start it, on the stand-in for
-// the vendor's D2XX library: what it sends to the interface box over a few
-// seconds of running, and what it leaves in its settings file. The checks look
-// at the order of what went over the wire, not at its timing.
+// The shipped programs, started as a user would start them, on the stand-in
+// for the vendor's D2XX library: what they send to the interface box over a
+// few seconds of running, how often they look at the receive queue, and what
+// they leave in the settings file; and how they take their options. The
+// checks look at the order and number of the calls, not at their timing.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ProgramRun.h"
 
 namespace orvexa {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramRun;
 
 constexpr char kSerial[] = "OXE2E0042";
 
 // One line of the stand-in's record.
 struct WireEvent {
-  std::string kind;  // "open", "write" or "close"
+  std::string kind;  // "open", "write", "poll", "read" or "close"
   std::uint32_t tick = 0;
-  std::vector<int> bytes;
+  std::vector<int> bytes;  // of a write; of a poll or read: the count
 };
 
 std::vector<WireEvent> ReadWire(const fs::path& path) {
@@ -42,10 +38,10 @@ std::vector<WireEvent> ReadWire(const fs::path& path) {
     std::istringstream words(line);
     WireEvent event;
     words >> event.kind;
-    if (event.kind == "write") {
+    if (event.kind != "open" && event.kind != "close") {
       words >> event.tick;
-      for (int byte = 0; words >> byte;) {
-        event.bytes.push_back(byte);
+      for (int number = 0; words >> number;) {
+        event.bytes.push_back(number);
       }
     }
     events.push_back(event);
@@ -70,101 +66,6 @@ std::vector<std::size_t> WritesOf(const std::vector<WireEvent>& events,
   return found;
 }
 
-// The program, copied into a fresh folder so that its settings file is its
-// own, and started there.
-class ProgramRun {
- public:
-  ProgramRun() : folder_(fs::temp_directory_path() / ("orvexa-e2e-" + std::to_string(getpid()))) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::copy_file(ORVEXA_PROGRAM, Program());
-  }
-  ~ProgramRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    fs::remove_all(folder_);
-  }
-
-  fs::path Program() const { return folder_ / "orvexa-interface"; }
-  fs::path Wire() const { return folder_ / "wire.log"; }
-  fs::path Output() const { return folder_ / "output.log"; }
-  fs::path Settings() const { return folder_ / "orvexa-interface.ini"; }
-
-  void Start() {
-    std::vector<std::string> settings = {
-        std::string("LD_LIBRARY_PATH=") + ORVEXA_STANDIN_FOLDER,
-        "QT_QPA_PLATFORM=offscreen",
-        "ORVEXA_STANDIN_WIRE=" + Wire().string(),
-        std::string("ORVEXA_STANDIN_SERIAL=") + kSerial,
-    };
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      const std::string entry = *variable;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name != "LD_LIBRARY_PATH" && name != "QT_QPA_PLATFORM") {
-        settings.push_back(entry);
-      }
-    }
-    std::vector<char*> environment;
-    for (std::string& entry : settings) {
-      environment.push_back(entry.data());
-    }
-    environment.push_back(nullptr);
-    const std::string program = Program().string();
-    const std::string output = Output().string();
-
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      if (chdir(folder_.c_str()) != 0 || !std::freopen(output.c_str(), "w", stdout) ||
-          !std::freopen(output.c_str(), "a", stderr)) {
-        _exit(126);
-      }
-      char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-      execve(program.c_str(), arguments, environment.data());
-      _exit(127);
-    }
-  }
-
-  // Waits until `enough` holds for the record, while the program runs.
-  bool RunUntil(const std::function<bool(const std::vector<WireEvent>&)>& enough) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-        pid_ = 0;
-        return false;  // it ended on its own
-      }
-      if (enough(ReadWire(Wire()))) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  // Asks the program to end, as a session's shutdown does, and waits for it.
-  bool Terminate() {
-    kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-        pid_ = 0;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  int Status() const { return status_; }
-
- private:
-  fs::path folder_;
-  pid_t pid_ = 0;
-  int status_ = 0;
-};
-
 const std::vector<int> kScan = {88};
 const std::vector<int> kReadAll = {87, 0};
 const std::vector<int> kReadOutputs = {86, 0};
@@ -174,17 +75,61 @@ bool SeenEnough(const std::vector<WireEvent>& events) {
          WritesOf(events, kReadOutputs).size() >= 5;
 }
 
-TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
-  ProgramRun run;
-  run.Start();
-  const bool ranLongEnough = run.RunUntil(SeenEnough);
-  ASSERT_TRUE(run.Terminate()) << "the program did not end after SIGTERM";
-  ASSERT_TRUE(ranLongEnough) << "the program stopped early or never got that far:\n"
-                             << ReadText(run.Output());
-  ASSERT_TRUE(WIFEXITED(run.Status())) << ReadText(run.Output());
-  EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << ReadText(run.Output());
+// A program of ours on the stand-in library, recording into the run's folder.
+class OnStandIn {
+ public:
+  explicit OnStandIn(const char* program) : run_(program, "e2e") {}
 
-  const std::vector<WireEvent> events = ReadWire(run.Wire());
+  // Starts it with these arguments and further variables. The box answers
+  // at once, unless they say otherwise: the reply is then there when the
+  // program first looks, so a busy machine cannot make it late.
+  void Start(const std::vector<std::string>& arguments, std::vector<std::string> variables = {}) {
+    variables.insert(variables.end(), {
+                                          "ORVEXA_STANDIN_LATENCY_MS=0",
+                                          std::string("LD_LIBRARY_PATH=") + ORVEXA_STANDIN_FOLDER,
+                                          "QT_QPA_PLATFORM=offscreen",
+                                          "ORVEXA_STANDIN_WIRE=" + Wire().string(),
+                                          std::string("ORVEXA_STANDIN_SERIAL=") + kSerial,
+                                      });
+    run_.Start(arguments, variables);
+  }
+  bool RunUntilSeenEnough() {
+    return run_.RunUntil([this] { return SeenEnough(ReadWire(Wire())); });
+  }
+  fs::path Wire() const { return run_.Folder() / "wire.log"; }
+  ProgramRun& Run() { return run_; }
+
+ private:
+  ProgramRun run_;
+};
+
+// Runs until enough went over the wire, then ends the program as a session's
+// shutdown does and checks that it ended well.
+std::vector<WireEvent> RunAndEnd(OnStandIn& program) {
+  const bool ranLongEnough = program.RunUntilSeenEnough();
+  EXPECT_TRUE(program.Run().Terminate()) << "the program did not end after SIGTERM";
+  EXPECT_TRUE(ranLongEnough) << "the program stopped early or never got that far:\n"
+                             << program.Run().OutputText();
+  EXPECT_TRUE(WIFEXITED(program.Run().Status())) << program.Run().OutputText();
+  EXPECT_EQ(WEXITSTATUS(program.Run().Status()), 0) << program.Run().OutputText();
+  return ReadWire(program.Wire());
+}
+
+std::vector<WireEvent> Writes(const std::vector<WireEvent>& events) {
+  std::vector<WireEvent> writes;
+  for (const WireEvent& event : events) {
+    if (event.kind != "poll" && event.kind != "read") {
+      writes.push_back(event);
+    }
+  }
+  return writes;
+}
+
+TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
+  OnStandIn program(ORVEXA_PROGRAM);
+  // The option wins over the variable, even over a wrong one.
+  program.Start({"--driver", "d2xx"}, {"ORVEXA_DRIVER=nonsense"});
+  const std::vector<WireEvent> events = Writes(RunAndEnd(program));
   ASSERT_GE(events.size(), 6u);
 
   // Opened by its serial number; the link set-up and the power-on.
@@ -218,10 +163,109 @@ TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
   EXPECT_EQ(offs.front(), events.size() - 3);
 
   // The box opened is remembered beside the program.
-  const std::string settings = ReadText(run.Settings());
+  const std::string settings = ReadText(program.Run().Folder() / "orvexa-interface.ini");
   EXPECT_NE(settings.find("[Port Options]"), std::string::npos) << settings;
   EXPECT_NE(settings.find(std::string("Last Opened=") + kSerial), std::string::npos) << settings;
 }
+
+TEST(ProgramEndToEnd, TheDemoOnARealDriverRunsThatDriversBoxInsteadOfItsOwn) {
+  OnStandIn program(ORVEXA_DEMO_PROGRAM);
+  program.Start({"--driver", "d2xx"});
+  const std::vector<WireEvent> events = Writes(RunAndEnd(program));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().kind, "open");
+  EXPECT_GE(WritesOf(events, kReadOutputs).size(), 5u);
+  EXPECT_EQ(events.back().kind, "close");
+}
+
+// The stand-in signals the arrival of bytes through the library's event
+// handle, so the program looks at the queue once right after a command and
+// then only when the reply is there: a program that polled while waiting
+// would look about every millisecond of the latency timer's 16 ms.
+TEST(ProgramEndToEnd, LooksAtTheQueueOnlyAfterTheCommandAndOnceTheReplyIsThere) {
+  OnStandIn program(ORVEXA_PROGRAM);
+  program.Start({}, {"ORVEXA_DRIVER=d2xx", "ORVEXA_STANDIN_READOUT_LATENCY_MS=16"});
+  const std::vector<WireEvent> events = RunAndEnd(program);
+
+  int exchanges = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind != "write" || events[i].bytes != kReadOutputs) {
+      continue;
+    }
+    int polls = 0;
+    int pollsShort = 0;
+    std::size_t next = i + 1;
+    for (; next < events.size() && events[next].kind == "poll"; ++next) {
+      ++polls;
+      pollsShort += events[next].bytes.at(0) < 8 ? 1 : 0;
+    }
+    if (next == events.size() || events[next].kind != "read" || events[next].bytes.at(0) != 8) {
+      continue;  // the last one, cut off by the end
+    }
+    ++exchanges;
+    EXPECT_LE(polls, 2) << "exchange at tick " << events[i].tick;
+    EXPECT_LE(pollsShort, 1) << "exchange at tick " << events[i].tick;
+  }
+  EXPECT_GE(exchanges, 5);
+}
+
+TEST(ProgramEndToEnd, AMissingVendorLibraryIsToldOnceAndTheProgramRunsOn) {
+  ProgramRun run(ORVEXA_PROGRAM, "e2e-nolib");
+  // No stand-in on the library path, and none installed.
+  run.Start({"--driver", "d2xx"}, {"QT_QPA_PLATFORM=offscreen", "LD_LIBRARY_PATH="});
+  const auto told = [&run] {
+    return run.OutputText().find("D2XX driver library") != std::string::npos;
+  };
+  ASSERT_TRUE(run.RunUntil(told)) << run.OutputText();
+  // A few poll cycles later it still runs and has said it only once.
+  EXPECT_FALSE(run.RunUntil([] { return false; }, std::chrono::seconds(2)));
+  ASSERT_TRUE(run.Terminate());
+  const std::string output = run.OutputText();
+  const std::size_t first = output.find("D2XX driver library");
+  EXPECT_EQ(output.find("D2XX driver library", first + 1), std::string::npos) << output;
+  EXPECT_TRUE(WIFEXITED(run.Status()));
+}
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  std::vector<std::string> variables;
+  int exitCode;
+  std::string said;  // part of what it writes
+};
+
+class TheOptions : public ::testing::TestWithParam<std::tuple<const char*, OptionCase>> {};
+
+TEST_P(TheOptions, EndAtOnceWithTheirExitCodeAndMessage) {
+  const auto& [program, option] = GetParam();
+  ProgramRun run(program, "e2e-options");
+  std::vector<std::string> variables = option.variables;
+  variables.push_back("QT_QPA_PLATFORM=offscreen");
+  run.Start(option.arguments, variables);
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(30))) << "it did not end by itself";
+  ASSERT_TRUE(WIFEXITED(run.Status()));
+  EXPECT_EQ(WEXITSTATUS(run.Status()), option.exitCode) << run.OutputText();
+  EXPECT_NE(run.OutputText().find(option.said), std::string::npos) << run.OutputText();
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TheOptions::ParamType>& info) {
+  const auto& [program, option] = info.param;
+  std::string name = fs::path(program).filename().string() + "_" + std::to_string(info.index);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, TheOptions,
+    ::testing::Combine(
+        ::testing::Values(ORVEXA_PROGRAM, ORVEXA_DEMO_PROGRAM),
+        ::testing::Values(
+            OptionCase{{"--driver", "nonsense"}, {}, 2, "unknown driver 'nonsense'"},
+            OptionCase{{"--driver=nonsense"}, {}, 2, "unknown driver 'nonsense'"},
+            OptionCase{{"--driver"}, {}, 2, "--driver needs a value"},
+            OptionCase{{}, {"ORVEXA_DRIVER=nonsense"}, 2, "ORVEXA_DRIVER: unknown driver"},
+            OptionCase{{"--help"}, {}, 0, "--driver libftdi"},
+            OptionCase{{"-h"}, {"ORVEXA_DRIVER=nonsense"}, 0, "ORVEXA_DRIVER=libftdi|d2xx"})),
+    CaseName);
 
 }  // namespace
 }  // namespace orvexa

@@ -4,7 +4,11 @@
 #include <linux/ioctl.h>
 #include <linux/usbdevice_fs.h>
 // clang-format on
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <umockdev.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,10 +21,19 @@ namespace {
 
 constexpr std::uint8_t kStatusBytes[2] = {0x01, 0x60};  // modem status of an idle chip
 constexpr std::size_t kPacketSize = 64;
+constexpr std::size_t kPacketData = kPacketSize - sizeof kStatusBytes;
 constexpr std::uint8_t kBulkInEndpoint = 0x81;
+// One byte on the line at the link's 250000 baud: a start bit, eight data
+// bits and two stop bits.
+constexpr std::chrono::microseconds kByteTime{44};
+// The longest a reap waits for a transfer to end, so that requests of other
+// threads queued behind it wait no longer.
+constexpr std::chrono::milliseconds kLongestReapWait{1};
 
 // Device, configuration, interface and the two bulk endpoints of an FT232R:
-// vendor 0403, product 6001, release 6.00, strings 1 to 3, full speed.
+// vendor 0403, product 6001 (bytes 10 and 11), release 6.00, strings 1 to 3,
+// full speed.
+constexpr std::size_t kProductIdAt = 10;
 constexpr std::uint8_t kDescriptors[] = {
     0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x08, 0x03,
     0x04, 0x01, 0x60, 0x00, 0x06, 0x01, 0x02, 0x03, 0x01,  // device
@@ -56,47 +69,80 @@ usbdevfs_urb* Urb(UMockdevIoctlData* data) {
 }  // namespace
 
 FakeFt232r::FakeFt232r(UMockdevTestbed* testbed, const std::string& serialNumber,
-                       const std::string& description)
+                       const std::string& description, std::uint16_t productId)
     : testbed_(testbed),
       serialNumber_(serialNumber),
       description_(description),
-      box_(clock_, serialNumber, description) {
+      productId_(productId),
+      box_(clock_, serialNumber, description),
+      lastPacket_(Steady::now()) {
+  // The delay of the box is its own, in microseconds.
+  box_.SetReplyLatencyMs(0);
   handler_ = umockdev_ioctl_base_new();
   g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&FakeFt232r::HandleIoctlSignal), this);
+  g_signal_connect(handler_, "client-vanished", G_CALLBACK(&FakeFt232r::ClientVanishedSignal),
+                   this);
+  AddToBus();
+}
+
+FakeFt232r::~FakeFt232r() {
+  bool attached = false;
+  {
+    std::lock_guard lock(mutex_);
+    attached = !unplugged_;
+  }
+  if (attached) {
+    umockdev_testbed_detach_ioctl(testbed_, DeviceNode().c_str(), nullptr);
+  }
+  g_signal_handlers_disconnect_by_data(handler_, this);
+  g_object_unref(handler_);
+  std::lock_guard lock(mutex_);
+  for (const Reapable& done : reapable_) {
+    umockdev_ioctl_data_unref(done.urb);
+  }
+  for (const PendingIn& pending : pendingIns_) {
+    umockdev_ioctl_data_unref(pending.urb);
+  }
+}
+
+std::string FakeFt232r::DeviceNode() {
+  char node[32];
+  std::snprintf(node, sizeof node, "/dev/bus/usb/001/%03d", deviceNumber_);
+  return node;
+}
+
+void FakeFt232r::AddToBus() {
+  const std::string node = DeviceNode();
   // The handler first, so the device answers from the moment it appears.
-  if (!umockdev_testbed_attach_ioctl(testbed_, kDeviceNode, handler_, nullptr)) {
+  if (!umockdev_testbed_attach_ioctl(testbed_, node.c_str(), handler_, nullptr)) {
     throw std::runtime_error("umockdev refused the ioctl handler");
   }
+  const std::string number = std::to_string(deviceNumber_);
+  std::uint8_t descriptors[sizeof kDescriptors];
+  std::copy_n(kDescriptors, sizeof kDescriptors, descriptors);
+  descriptors[kProductIdAt] = static_cast<std::uint8_t>(productId_ & 0xFF);
+  descriptors[kProductIdAt + 1] = static_cast<std::uint8_t>(productId_ >> 8);
+  const std::string padded = node.substr(node.size() - 3);
   // sysfs values end in a newline, as the kernel's do.
-  const std::string device = std::string("P: ") + (kDevicePath + 4) +
-                             "\n"
-                             "N: bus/usb/001/004\n"
+  const std::string device = std::string("P: ") + (kDevicePath + 4) + "\n" + "N: bus/usb/001/" +
+                             padded + "\n" +
                              "E: SUBSYSTEM=usb\n"
                              "E: DEVTYPE=usb_device\n"
                              "E: DRIVER=usb\n"
                              "E: BUSNUM=001\n"
-                             "E: DEVNUM=004\n"
-                             "E: DEVNAME=/dev/bus/usb/001/004\n"
+                             "E: DEVNUM=" +
+                             padded + "\n" + "E: DEVNAME=" + node + "\n" +
                              "A: busnum=1\\n\n"
-                             "A: devnum=4\\n\n"
+                             "A: devnum=" +
+                             number + "\\n\n" +
                              "A: speed=12\\n\n"
                              "A: bConfigurationValue=1\\n\n"
-                             "H: descriptors=" +
-                             Hex(kDescriptors, sizeof kDescriptors) + "\n";
+                             "A: manufacturer=FTDI\\n\n"
+                             "A: product=" +
+                             description_ + "\\n\n" + "A: serial=" + serialNumber_ + "\\n\n" +
+                             "H: descriptors=" + Hex(descriptors, sizeof descriptors) + "\n";
   if (!umockdev_testbed_add_from_string(testbed_, device.c_str(), nullptr)) {
     throw std::runtime_error("umockdev refused the device");
-  }
-}
-
-FakeFt232r::~FakeFt232r() {
-  umockdev_testbed_detach_ioctl(testbed_, kDeviceNode, nullptr);
-  g_object_unref(handler_);
-  std::lock_guard lock(mutex_);
-  for (UMockdevIoctlData* urb : reapable_) {
-    umockdev_ioctl_data_unref(urb);
-  }
-  for (const PendingIn& pending : pendingIns_) {
-    umockdev_ioctl_data_unref(pending.urb);
   }
 }
 
@@ -105,23 +151,86 @@ FakeFt232r::ChipSettings FakeFt232r::Settings() {
   return settings_;
 }
 
+void FakeFt232r::SetBoxDelay(std::chrono::microseconds delay) {
+  std::lock_guard lock(mutex_);
+  boxDelay_ = delay;
+}
+
 void FakeFt232r::Unplug() {
+  std::string node;
   {
     std::lock_guard lock(mutex_);
     unplugged_ = true;
     box_.Unplug();
+    node = DeviceNode();
   }
+  changed_.notify_all();
   umockdev_testbed_remove_device(testbed_, kDevicePath);
+  umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
+}
+
+void FakeFt232r::Plug() {
+  {
+    std::lock_guard lock(mutex_);
+    ++deviceNumber_;
+    received_.clear();
+    box_.Plug();  // without its supply, which went with the cable
+    unplugged_ = false;
+  }
+  AddToBus();
+}
+
+void FakeFt232r::DenyAccess(bool denied) {
+  gchar* root = umockdev_testbed_get_root_dir(testbed_);  // the caller's to free
+  const std::string file = std::string(root) + DeviceNode();
+  g_free(root);
+  if (chmod(file.c_str(), denied ? 0 : 0644) != 0) {
+    throw std::runtime_error("cannot change " + file);
+  }
+}
+
+void FakeFt232r::FailNextReplyTransfer() {
+  std::lock_guard lock(mutex_);
+  failNextReply_ = true;
 }
 
 int FakeFt232r::HandleIoctlSignal(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
   return static_cast<FakeFt232r*>(self)->HandleIoctl(client) ? TRUE : FALSE;
 }
 
+void FakeFt232r::ClientVanishedSignal(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+  auto* fake = static_cast<FakeFt232r*>(self);
+  std::lock_guard lock(fake->mutex_);
+  std::erase_if(fake->reapable_, [client](const Reapable& done) {
+    const bool its = done.client == client;
+    if (its) {
+      umockdev_ioctl_data_unref(done.urb);
+    }
+    return its;
+  });
+  std::erase_if(fake->pendingIns_, [client](const PendingIn& pending) {
+    const bool its = pending.client == client;
+    if (its) {
+      umockdev_ioctl_data_unref(pending.urb);
+    }
+    return its;
+  });
+}
+
+bool FakeFt232r::Present(UMockdevIoctlClient* client) const {
+  char node[32];
+  std::snprintf(node, sizeof node, "/dev/bus/usb/001/%03d", deviceNumber_);
+  return !unplugged_ && umockdev_ioctl_client_get_devnode(client) == std::string(node);
+}
+
 bool FakeFt232r::HandleIoctl(UMockdevIoctlClient* client) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const unsigned long request = umockdev_ioctl_client_get_request(client);
-  if (unplugged_ && request != USBDEVFS_REAPURB && request != USBDEVFS_REAPURBNDELAY) {
+  if (request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) {
+    ReapUrb(client, lock);
+    return true;
+  }
+  if (!Present(client)) {
     umockdev_ioctl_client_complete(client, -1, ENODEV);
     return true;
   }
@@ -149,10 +258,6 @@ bool FakeFt232r::HandleIoctl(UMockdevIoctlClient* client) {
       return true;
     case USBDEVFS_SUBMITURB:
       SubmitUrb(client);
-      return true;
-    case USBDEVFS_REAPURB:
-    case USBDEVFS_REAPURBNDELAY:
-      ReapUrb(client);
       return true;
     case USBDEVFS_DISCARDURB:
       DiscardUrb(client);
@@ -185,13 +290,17 @@ void FakeFt232r::SubmitUrb(UMockdevIoctlClient* client) {
     } else {
       urb->status = -EPIPE;
     }
-    reapable_.push_back(urbData);
+    reapable_.push_back({client, urbData});
   } else if (urb->type == USBDEVFS_URB_TYPE_BULK && urb->endpoint == kBulkInEndpoint) {
-    pendingIns_.push_back({urbData, std::chrono::steady_clock::now()});
+    pendingIns_.push_back({client, urbData, Steady::now(), 0});
   } else if (urb->type == USBDEVFS_URB_TYPE_BULK) {
-    box_.Receive(bytes, static_cast<std::size_t>(urb->buffer_length));
+    const auto count = static_cast<std::size_t>(urb->buffer_length);
+    box_.Receive(bytes, count);
     urb->actual_length = urb->buffer_length;
-    reapable_.push_back(urbData);
+    reapable_.push_back({client, urbData});
+    // The command reaches the box at the line's speed; the box thinks, then
+    // answers.
+    TakeFromBox(Steady::now() + static_cast<int>(count) * kByteTime + boxDelay_);
   } else {
     umockdev_ioctl_data_unref(urbData);
     umockdev_ioctl_client_complete(client, -1, EINVAL);
@@ -232,6 +341,7 @@ bool FakeFt232r::AnswerControl(const std::uint8_t* setup, std::vector<std::uint8
         } else if (value == 2) {
           ++settings_.receivePurges;
           box_.PurgeReceiveQueue();
+          received_.clear();
         }
         return true;
       case 0x01:  // modem control
@@ -270,57 +380,96 @@ bool FakeFt232r::AnswerControl(const std::uint8_t* setup, std::vector<std::uint8
   return false;
 }
 
-void FakeFt232r::CompleteBulkIns() {
-  const auto now = std::chrono::steady_clock::now();
+void FakeFt232r::TakeFromBox(Steady::time_point earliest) {
+  std::uint8_t byte = 0;
+  while (box_.Take(&byte, 1) == 1) {
+    const Steady::time_point at = std::max(earliest, lineFreeAt_) + kByteTime;
+    lineFreeAt_ = at;
+    received_.push_back({at, byte});
+  }
+}
+
+void FakeFt232r::Advance() {
+  const Steady::time_point now = Steady::now();
+  TakeFromBox(now);  // bytes the box sent of its own accord
   while (!pendingIns_.empty()) {
-    const PendingIn& pending = pendingIns_.front();
-    const bool idlePacketDue =
-        now - pending.submitted >= std::chrono::milliseconds(std::max(settings_.latencyMs, 1));
-    if (unplugged_) {
+    PendingIn& pending = pendingIns_.front();
+    if (!Present(pending.client)) {
       Urb(pending.urb)->status = -ENODEV;
-    } else if (box_.Available() > 0 || idlePacketDue) {
-      FillBulkIn(pending.urb);
-    } else {
+    } else if (!FillBulkIn(pending, now)) {
       return;
     }
-    reapable_.push_back(pending.urb);
+    reapable_.push_back({pending.client, pending.urb});
     pendingIns_.pop_front();
   }
 }
 
-void FakeFt232r::FillBulkIn(UMockdevIoctlData* urbData) {
-  usbdevfs_urb* urb = Urb(urbData);
-  auto* bytes = static_cast<std::uint8_t*>(urb->buffer);
-  const auto length = static_cast<std::size_t>(urb->buffer_length);
-  std::size_t filled = 0;
-  bool lastPacketFull = false;
-  do {
-    if (filled + sizeof kStatusBytes > length) {
-      break;
-    }
-    std::copy_n(kStatusBytes, sizeof kStatusBytes, bytes + filled);
-    const std::size_t room =
-        std::min(kPacketSize - sizeof kStatusBytes, length - filled - sizeof kStatusBytes);
-    const std::size_t data = box_.Take(bytes + filled + sizeof kStatusBytes, room);
-    filled += sizeof kStatusBytes + data;
-    lastPacketFull = sizeof kStatusBytes + data == kPacketSize;
-    // A short packet ends the transfer; after a full one the chip goes on.
-  } while (lastPacketFull && box_.Available() > 0);
-  if (lastPacketFull && filled + sizeof kStatusBytes <= length) {
-    std::copy_n(kStatusBytes, sizeof kStatusBytes, bytes + filled);
-    filled += sizeof kStatusBytes;
+FakeFt232r::Steady::time_point FakeFt232r::NextPacket(const PendingIn& pending) const {
+  const Steady::time_point timerExpires =
+      lastPacket_ + std::chrono::milliseconds(std::max(settings_.latencyMs, 1));
+  Steady::time_point due = timerExpires;
+  if (received_.size() >= kPacketData) {
+    due = std::min(due, received_[kPacketData - 1].at);
   }
-  urb->actual_length = static_cast<int>(filled);
+  return std::max(due, pending.submitted);
 }
 
-void FakeFt232r::ReapUrb(UMockdevIoctlClient* client) {
-  CompleteBulkIns();
-  if (reapable_.empty()) {
-    umockdev_ioctl_client_complete(client, -1, unplugged_ ? ENODEV : EAGAIN);
+bool FakeFt232r::FillBulkIn(PendingIn& pending, Steady::time_point now) {
+  usbdevfs_urb* urb = Urb(pending.urb);
+  auto* bytes = static_cast<std::uint8_t*>(urb->buffer);
+  const auto length = static_cast<std::size_t>(urb->buffer_length);
+  for (;;) {
+    const Steady::time_point sentAt = NextPacket(pending);
+    if (sentAt > now) {
+      return false;  // nothing to send yet
+    }
+    if (pending.filled + sizeof kStatusBytes > length) {
+      return true;  // no room for another packet
+    }
+    std::copy_n(kStatusBytes, sizeof kStatusBytes, bytes + pending.filled);
+    pending.filled += sizeof kStatusBytes;
+    std::size_t data = 0;
+    while (data < kPacketData && data < received_.size() && received_[data].at <= sentAt &&
+           pending.filled + data < length) {
+      bytes[pending.filled + data] = received_[data].byte;
+      ++data;
+    }
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(data));
+    pending.filled += data;
+    urb->actual_length = static_cast<int>(pending.filled);
+    lastPacket_ = sentAt;
+    if (failNextReply_ && data > 0) {
+      failNextReply_ = false;
+      urb->status = -EPROTO;
+      return true;
+    }
+    // A short packet ends the transfer; after a full one the chip goes on.
+    if (sizeof kStatusBytes + data < kPacketSize || pending.filled + kPacketSize > length) {
+      return true;
+    }
+  }
+}
+
+FakeFt232r::Steady::time_point FakeFt232r::NextEvent() const {
+  return pendingIns_.empty() ? Steady::time_point::max() : NextPacket(pendingIns_.front());
+}
+
+void FakeFt232r::ReapUrb(UMockdevIoctlClient* client, std::unique_lock<std::mutex>& lock) {
+  const auto its = [client](const Reapable& done) { return done.client == client; };
+  Advance();
+  auto done = std::find_if(reapable_.begin(), reapable_.end(), its);
+  if (done == reapable_.end() && Present(client)) {
+    // As the kernel's poll would, rather than have libusb ask again at once.
+    changed_.wait_until(lock, std::min(NextEvent(), Steady::now() + kLongestReapWait));
+    Advance();
+    done = std::find_if(reapable_.begin(), reapable_.end(), its);
+  }
+  if (done == reapable_.end()) {
+    umockdev_ioctl_client_complete(client, -1, Present(client) ? EAGAIN : ENODEV);
     return;
   }
-  UMockdevIoctlData* urbData = reapable_.front();
-  reapable_.pop_front();
+  UMockdevIoctlData* urbData = done->urb;
+  reapable_.erase(done);
   UMockdevIoctlData* target =
       umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(void*), nullptr);
   umockdev_ioctl_data_set_ptr(target, 0, urbData);
@@ -334,16 +483,50 @@ void FakeFt232r::DiscardUrb(UMockdevIoctlClient* client) {
   const auto address = static_cast<gulong>(reinterpret_cast<std::uintptr_t>(
       *reinterpret_cast<void**>(umockdev_ioctl_client_get_arg(client)->data)));
   const auto pending =
-      std::find_if(pendingIns_.begin(), pendingIns_.end(),
-                   [address](const PendingIn& in) { return in.urb->client_addr == address; });
+      std::find_if(pendingIns_.begin(), pendingIns_.end(), [client, address](const PendingIn& in) {
+        return in.client == client && in.urb->client_addr == address;
+      });
   if (pending == pendingIns_.end()) {
     umockdev_ioctl_client_complete(client, -1, EINVAL);
     return;
   }
   Urb(pending->urb)->status = -ENOENT;
-  reapable_.push_back(pending->urb);
+  reapable_.push_back({client, pending->urb});
   pendingIns_.erase(pending);
   umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+namespace {
+
+constexpr std::uint32_t kAccessOverrides =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2], bool set) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+}  // namespace
+
+WithoutAccessOverride::WithoutAccessOverride() {
+  __user_cap_data_struct data[2] = {};
+  if (!ThreadCapabilities(data, false)) {
+    return;
+  }
+  effective_[0] = data[0].effective;
+  effective_[1] = data[1].effective;
+  data[0].effective &= ~kAccessOverrides;
+  ThreadCapabilities(data, true);
+}
+
+WithoutAccessOverride::~WithoutAccessOverride() {
+  __user_cap_data_struct data[2] = {};
+  if (!ThreadCapabilities(data, false)) {
+    return;
+  }
+  data[0].effective = effective_[0];
+  data[1].effective = effective_[1];
+  ThreadCapabilities(data, true);
 }
 
 }  // namespace orvexa::testing

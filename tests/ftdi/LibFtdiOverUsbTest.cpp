@@ -1,8 +1,12 @@
 // LibFtdiDriver through the real libftdi1 and libusb, on an FT232R that
 // umockdev puts on an emulated USB bus, with a virtual interface box behind
-// it: the link finds and opens the box and runs every command of the box's
-// protocol, then the cable is pulled.
+// it, all in real time: the link finds and opens the box and runs every
+// command of the box's protocol within its windows while the chip holds short
+// replies until its latency timer expires; the cable is pulled and put back,
+// the device file is closed to the user, a transfer fails mid-reply; and the
+// shipped programs run the box through libftdi1.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <umockdev.h>
 
 #include <chrono>
@@ -14,8 +18,11 @@
 #include "FakeFt232r.h"
 #include "InterfaceLink.h"
 #include "LibFtdiDriver.h"
+#include "ProgramRun.h"
+#include "ReconnectionAttempts.h"
 #include "RecordingDialogs.h"
-#include "StretchedClock.h"
+#include "SteadyClock.h"
+#include "TestFolderName.h"
 
 namespace orvexa {
 namespace {
@@ -45,12 +52,11 @@ bool Eventually(const std::function<bool()>& condition) {
 
 class LibFtdiOverUsb : public ::testing::Test {
  protected:
-  LibFtdiOverUsb()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("orvexa-usb-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
-        device_(testbed_.bed, kSerial, "Orvexa interface"),
-        link_(state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface") {
+  explicit LibFtdiOverUsb(std::uint16_t productId = FakeFt232r::kFtdiProductId)
+      : folder_(std::filesystem::temp_directory_path() / testing::TestFolderName()),
+        device_(testbed_.bed, kSerial, "Orvexa interface", productId),
+        link_(state_, driver_, clock_, dialogs_,
+              SettingsBesideExecutable(folder_ / "orvexa-interface")) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     device_.WithBox([](sim::VirtualBox& box) {
@@ -66,12 +72,18 @@ class LibFtdiOverUsb : public ::testing::Test {
     state_.LinkWordLength = 8;
     state_.LinkStopBits = 2;
     state_.LinkParity = 0;
+    state_.LinkTimeout = 2000;
   }
   ~LibFtdiOverUsb() override { std::filesystem::remove_all(folder_); }
 
   bool Connect() {
     link_.ListDevices(false);
     return link_.ConnectInterface();
+  }
+
+  std::uint16_t Stored(int reg) {
+    return device_.WithBox(
+        [reg](sim::VirtualBox& box) { return box.ChipAt(kChipAddress)->StoredRegister(reg); });
   }
 
   std::vector<std::uint8_t> Sent() {
@@ -82,7 +94,7 @@ class LibFtdiOverUsb : public ::testing::Test {
   Testbed testbed_;
   FakeFt232r device_;
   LibFtdiDriver driver_;
-  testing::StretchedClock clock_;
+  SteadyClock clock_;
   testing::RecordingDialogs dialogs_;
   SharedState state_;
   InterfaceLink link_;
@@ -100,6 +112,21 @@ TEST_F(LibFtdiOverUsb, ListsTheChipWithItsStrings) {
   EXPECT_EQ(node.ID, 0x04036001u);
   EXPECT_EQ(node.Flags, 0u);
   EXPECT_EQ(node.DeviceHandle, 0u);
+}
+
+// A box whose EEPROM gives it a product id of its own.
+class OwnProductId : public LibFtdiOverUsb {
+ protected:
+  OwnProductId() : LibFtdiOverUsb(0x0F3A) {}
+};
+
+TEST_F(OwnProductId, IsListedAndOpenedAsWell) {
+  link_.ListDevices(false);
+  ASSERT_EQ(state_.DeviceCount, 1u);
+  EXPECT_EQ(state_.DeviceInfoList[0].ID, 0x04030F3Au);
+  EXPECT_STREQ(state_.DeviceInfoList[0].SerialNumber, kSerial);
+  EXPECT_TRUE(link_.ConnectInterface());
+  EXPECT_TRUE(dialogs_.Texts().empty());
 }
 
 TEST_F(LibFtdiOverUsb, ConnectsAndRunsEveryCommandOfTheBox) {
@@ -129,19 +156,16 @@ TEST_F(LibFtdiOverUsb, ConnectsAndRunsEveryCommandOfTheBox) {
   ASSERT_TRUE(link_.ScanBus());
   EXPECT_EQ(state_.FoundAddresses, (std::vector<std::uint8_t>{kChipAddress}));
 
+  // 112 bytes: a full packet at once, the rest when the latency timer expires.
   ASSERT_TRUE(link_.ReadAllRegisters(kChipAddress));
   for (int reg = 0; reg < sim::VirtualChip::kRegisterCount; ++reg) {
     if (reg < 32 || reg > 35) {  // the outputs change as the magnet turns
-      const std::uint16_t stored = device_.WithBox(
-          [reg](sim::VirtualBox& box) { return box.ChipAt(kChipAddress)->StoredRegister(reg); });
-      EXPECT_EQ(state_.RegMirror[static_cast<std::size_t>(reg)], stored) << "register " << reg;
+      EXPECT_EQ(state_.RegMirror[static_cast<std::size_t>(reg)], Stored(reg)) << "register " << reg;
     }
   }
 
   ASSERT_TRUE(link_.WriteRegister(kChipAddress, 49, 0x2345));
-  EXPECT_EQ(device_.WithBox(
-                [](sim::VirtualBox& box) { return box.ChipAt(kChipAddress)->StoredRegister(49); }),
-            0x2345);
+  EXPECT_EQ(Stored(49), 0x2345);
   EXPECT_EQ(link_.ReadRegister(kChipAddress, 49), std::optional<std::uint16_t>(0x2345));
   // A register below 32 is an EEPROM one: the write pauses before its reply.
   ASSERT_TRUE(link_.WriteRegister(kChipAddress, 3, 0x0042));
@@ -167,24 +191,82 @@ TEST_F(LibFtdiOverUsb, ConnectsAndRunsEveryCommandOfTheBox) {
   EXPECT_TRUE(dialogs_.Texts().empty());
 }
 
-TEST_F(LibFtdiOverUsb, AReadWithoutReplyReturnsShortAfterTheReadTimeOut) {
-  ASSERT_TRUE(Connect());
-  ASSERT_EQ(driver_.SetTimeouts(state_.FTHandle, 100, 100), FT_OK);
+// Reads wait up to the read time-out; before any was set they take what
+// waits and never wait for ever.
+TEST_F(LibFtdiOverUsb, AReadWaitsNoLongerThanItsTimeOut) {
+  using Steady = std::chrono::steady_clock;
+  FT_HANDLE handle = 0;
+  link_.ListDevices(false);
+  ASSERT_EQ(driver_.OpenEx(kSerial, FT_OPEN_BY_SERIAL_NUMBER, &handle), FT_OK);
   const std::uint8_t readFromAbsentChip[] = {89, 9 * 2 + 1, 48};
   std::uint32_t written = 0;
-  ASSERT_EQ(driver_.Write(state_.FTHandle, readFromAbsentChip, 3, &written), FT_OK);
-  ASSERT_EQ(written, 3u);
-
   std::uint8_t reply[2] = {};
   std::uint32_t read = 99;
-  EXPECT_EQ(driver_.Read(state_.FTHandle, reply, 2, &read), FT_OK);
+
+  ASSERT_EQ(driver_.Write(handle, readFromAbsentChip, 3, &written), FT_OK);
+  Steady::time_point start = Steady::now();
+  EXPECT_EQ(driver_.Read(handle, reply, 2, &read), FT_OK);
   EXPECT_EQ(read, 0u);
+  EXPECT_LT(Steady::now() - start, std::chrono::seconds(1));
+
+  ASSERT_EQ(driver_.SetTimeouts(handle, 100, 100), FT_OK);
+  ASSERT_EQ(driver_.Write(handle, readFromAbsentChip, 3, &written), FT_OK);
+  start = Steady::now();
+  EXPECT_EQ(driver_.Read(handle, reply, 2, &read), FT_OK);
+  EXPECT_EQ(read, 0u);
+  EXPECT_GE(Steady::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(driver_.Close(handle), FT_OK);
 }
 
-TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietly) {
+// The box answers after its processing delay; its short replies wait in the
+// chip for its latency timer, which expires every 16 ms, so they come up to
+// 16 ms plus the box's delay after the command, inside the 20 ms windows. The
+// commands go out at every moment of the timer's period, as the program's
+// do: back to back, each would go out just after a packet and always wait the
+// whole period.
+class ExchangesInRealTime : public LibFtdiOverUsb,
+                            public ::testing::WithParamInterface<std::chrono::microseconds> {};
+
+TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
+  device_.SetBoxDelay(GetParam());
+  ASSERT_TRUE(Connect());
+  link_.PowerOn();
+  ASSERT_TRUE(state_.ChipPowered);
+  const std::optional<std::uint16_t> stored = Stored(49);
+  const std::pair<const char*, std::function<bool()>> commands[] = {
+      {"ReadOutputs", [this] { return link_.ReadOutputs(kChipAddress); }},
+      {"QueryPower", [this] { return link_.QueryPower(); }},
+      {"ReadRegister", [&] { return link_.ReadRegister(kChipAddress, 49) == stored; }},
+  };
+  constexpr int kRounds = 100;
+  int failures = 0;
+  int exchange = 0;
+  for (int round = 0; round < kRounds && failures < 5; ++round) {
+    for (const auto& [name, run] : commands) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 * exchange++ % 17));
+      const auto start = std::chrono::steady_clock::now();
+      const bool ok = run();
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      EXPECT_TRUE(ok) << name << " of round " << round << " failed after " << took.count() << " ms";
+      failures += ok ? 0 : 1;
+    }
+  }
+  EXPECT_TRUE(dialogs_.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxDelays, ExchangesInRealTime,
+                         ::testing::Values(std::chrono::microseconds(500),
+                                           std::chrono::microseconds(2000)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.count()) + "us";
+                         });
+
+TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietlyAndThePluggedBoxIsOpenedAgain) {
   ASSERT_TRUE(Connect());
   link_.PowerOn();
   ASSERT_TRUE(link_.LinkAlive());
+  const std::string node = device_.DeviceNode();
 
   device_.Unplug();
 
@@ -193,8 +275,91 @@ TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietly) {
   EXPECT_EQ(state_.FTHandle, 0u);
   EXPECT_FALSE(Connect());
   EXPECT_EQ(state_.FTHandle, 0u);
+
+  // Back in the same port under a new device number, without its supply.
+  device_.Plug();
+  EXPECT_NE(device_.DeviceNode(), node);
+  ASSERT_TRUE(Eventually([this] { return Connect(); }));
+  EXPECT_FALSE(state_.ChipPowered);
+  link_.PowerOn();
+  EXPECT_TRUE(state_.ChipPowered);
+  EXPECT_TRUE(link_.ReadOutputs(kChipAddress));
   EXPECT_TRUE(dialogs_.Texts().empty());
 }
+
+// Without a udev rule the device file is the system's alone: the box is
+// listed with the strings the kernel keeps of it, and the attempts to open it
+// say once what to do.
+TEST_F(LibFtdiOverUsb, ABoxTheUserMayNotOpenIsNamedOnceWithTheRemedy) {
+  ReconnectionAttempts attempts;
+  {
+    device_.DenyAccess(true);
+    const testing::WithoutAccessOverride asAUser;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_FALSE(attempts.Attempt(link_));
+    }
+    ASSERT_EQ(state_.DeviceCount, 1u);
+    EXPECT_STREQ(state_.DeviceInfoList[0].Description, "Orvexa interface");
+  }
+  EXPECT_EQ(dialogs_.Texts(),
+            (std::vector<std::string>{"No access to the Orvexa interface OXU00042: install the "
+                                      "udev rule (see README)."}));
+
+  device_.DenyAccess(false);
+  EXPECT_TRUE(attempts.Attempt(link_));
+  EXPECT_EQ(dialogs_.Texts().size(), 1u);
+}
+
+// The transfer that carries the first packet of a 112-byte reply fails: that
+// reply is lost, the link is not, and the next one comes whole.
+TEST_F(LibFtdiOverUsb, ATransferErrorMidReplyLosesOnlyThatReply) {
+  ASSERT_TRUE(Connect());
+  link_.PowerOn();
+  state_.RegMirror.fill(0xAAAA);
+  device_.FailNextReplyTransfer();
+  EXPECT_FALSE(link_.ReadAllRegisters(kChipAddress));
+  EXPECT_EQ(state_.RegMirror[49], 0xAAAA);
+  EXPECT_TRUE(link_.LinkAlive());
+  EXPECT_TRUE(link_.ReadAllRegisters(kChipAddress));
+  EXPECT_EQ(state_.RegMirror[49], Stored(49));
+  EXPECT_TRUE(dialogs_.Texts().empty());
+}
+
+#ifdef ORVEXA_PROGRAM
+// The shipped programs run the box through libftdi1: orvexa-interface by
+// default, the demo when asked to. They start in this process's umockdev
+// environment, so they see the emulated bus too.
+class ProgramsOnLibftdi
+    : public LibFtdiOverUsb,
+      public ::testing::WithParamInterface<std::pair<const char*, std::vector<std::string>>> {};
+
+TEST_P(ProgramsOnLibftdi, FindTheBoxReadItLiveAndSwitchItOffAtTheEnd) {
+  const auto& [program, arguments] = GetParam();
+  testing::ProgramRun run(program, "usb");
+  run.Start(arguments, {"QT_QPA_PLATFORM=offscreen"});
+  const auto readouts = [this] {
+    const std::vector<std::uint8_t> sent = Sent();
+    return std::count(sent.begin(), sent.end(), std::uint8_t{86}) >= 5;
+  };
+  const bool ranLongEnough = run.RunUntil(readouts);
+  ASSERT_TRUE(run.Terminate()) << run.OutputText();
+  ASSERT_TRUE(ranLongEnough) << run.OutputText();
+  ASSERT_TRUE(WIFEXITED(run.Status())) << run.OutputText();
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.OutputText();
+  const std::vector<std::uint8_t> sent = Sent();
+  ASSERT_GE(sent.size(), 6u);
+  EXPECT_EQ(std::vector<std::uint8_t>(sent.end() - 6, sent.end()),
+            (std::vector<std::uint8_t>{90, 3, 0, 90, 4, 0}));
+  EXPECT_FALSE(device_.WithBox([](sim::VirtualBox& box) { return box.SupplyOn(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, ProgramsOnLibftdi,
+    ::testing::Values(std::make_pair(ORVEXA_PROGRAM, std::vector<std::string>{}),
+                      std::make_pair(ORVEXA_DEMO_PROGRAM,
+                                     std::vector<std::string>{"--driver", "libftdi"})),
+    [](const auto& info) { return info.index == 0 ? std::string("Interface") : "Demo"; });
+#endif
 
 }  // namespace
 }  // namespace orvexa

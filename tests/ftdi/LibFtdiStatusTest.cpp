@@ -23,15 +23,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Success and counts.
         Mapping{LibFtdiCall::SetBaudRate, 0, FT_OK}, Mapping{LibFtdiCall::ReadData, 62, FT_OK},
-        Mapping{LibFtdiCall::FindAll, 2, FT_OK},
         // The same code means different things for different calls.
         Mapping{LibFtdiCall::SetBaudRate, -1, FT_INVALID_BAUD_RATE},
         Mapping{LibFtdiCall::SetLatencyTimer, -1, FT_INVALID_PARAMETER},
         Mapping{LibFtdiCall::SetBitMode, -1, FT_IO_ERROR},
         Mapping{LibFtdiCall::SetBaudRate, -3, FT_INVALID_HANDLE},
-        Mapping{LibFtdiCall::FindAll, -3, FT_INSUFFICIENT_RESOURCES},
-        // Opening: a device held elsewhere or without permission is not opened.
+        Mapping{LibFtdiCall::OpenDev, -3, FT_DEVICE_NOT_OPENED},
+        // Opening: a device held elsewhere is not opened; one the user may not
+        // detach from the kernel's driver is one without access rights.
         Mapping{LibFtdiCall::OpenDev, -4, FT_DEVICE_NOT_OPENED},
+        Mapping{LibFtdiCall::OpenDev, -8, FT_NO_ACCESS_RIGHTS},
         Mapping{LibFtdiCall::OpenDev, -5, FT_DEVICE_NOT_OPENED},
         Mapping{LibFtdiCall::OpenDev, -6, FT_DEVICE_NOT_OPENED},
         Mapping{LibFtdiCall::GetStrings, -4, FT_DEVICE_NOT_OPENED},

@@ -39,6 +39,29 @@ TEST(ReceiveQueue, AReadWaitsForBytesThatArriveLater) {
   EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 3), kReply);
 }
 
+TEST(ReceiveQueue, AWaitSleepsUntilTheCountIsThereNotJustTheFirstBytes) {
+  ReceiveQueue queue;
+  std::thread reader([&queue] {
+    for (const std::uint8_t byte : kReply) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      queue.Append(&byte, 1);
+    }
+  });
+  EXPECT_EQ(queue.WaitFor(3, kNoTimeOutInSight), 3u);
+  reader.join();
+  EXPECT_EQ(queue.Size(), 3u);  // a wait takes nothing
+}
+
+TEST(ReceiveQueue, ATimeOutOfZeroLooksOnceAndNeverWaits) {
+  ReceiveQueue queue;
+  std::uint8_t buffer[2] = {};
+  EXPECT_EQ(queue.WaitFor(1, 0), 0u);
+  EXPECT_EQ(queue.Take(buffer, 2, 0), 0u);
+  queue.Append(kReply.data(), 1);
+  EXPECT_EQ(queue.WaitFor(2, 0), 1u);
+  EXPECT_EQ(queue.Take(buffer, 2, 0), 1u);
+}
+
 TEST(ReceiveQueue, AReadReturnsAShortCountWhenItsTimeOutPasses) {
   ReceiveQueue queue;
   queue.Append(kReply.data(), 1);
@@ -56,8 +79,8 @@ TEST(ReceiveQueue, AFailedDeviceEndsAWaitingReadAndStaysFailed) {
     queue.Fail(FT_IO_ERROR);
   });
   std::uint8_t buffer[2] = {};
-  // No time limit at all: only the failure can end this read.
-  EXPECT_EQ(queue.Take(buffer, 2, 0), 0u);
+  // Only the failure can end this read in time.
+  EXPECT_EQ(queue.Take(buffer, 2, kNoTimeOutInSight), 0u);
   reader.join();
   EXPECT_EQ(queue.Failure(), FT_IO_ERROR);
 }

@@ -1,33 +1,12 @@
-// The test program runs inside umockdev's test environment: started on its
-// own, it starts itself again through umockdev-wrapper, which preloads the
-// library that shows the test bed's devices instead of the machine's.
+// The test program runs inside umockdev's test environment, in real time:
+// the link's 20 ms windows must hold while the rest of the machine is busy.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-namespace {
-
-bool UnderUmockdevWrapper() {
-  const char* preload = std::getenv("LD_PRELOAD");
-  return preload != nullptr &&
-         std::string(preload).find("libumockdev-preload") != std::string::npos;
-}
-
-}  // namespace
+#include "UnderUmockdev.h"
 
 int main(int argc, char** argv) {
-  if (!UnderUmockdevWrapper()) {
-    std::vector<char*> arguments{const_cast<char*>(ORVEXA_UMOCKDEV_WRAPPER)};
-    arguments.insert(arguments.end(), argv, argv + argc);
-    arguments.push_back(nullptr);
-    execv(ORVEXA_UMOCKDEV_WRAPPER, arguments.data());
-    std::perror("cannot start " ORVEXA_UMOCKDEV_WRAPPER);
-    return 1;
-  }
+  orvexa::testing::RestartUnderUmockdev(argc, argv);
+  orvexa::testing::RunAheadOfTheMachine();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // Finding the box among the FTDI devices, opening it, and what is remembered
 // in the settings file.
 #include "LinkFixture.h"
+#include "ReconnectionAttempts.h"
 
 namespace orvexa::testing {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(DiscoveryTest, WithoutTheBoxUsedLastTheFirstBoxIsTakenAndRemembered) {
   EXPECT_TRUE(Connect());
   EXPECT_EQ(driver_.BoxOfHandle(state_.FTHandle), &first);
   EXPECT_EQ(state_.LastOpenedSerial, "ORX001");
-  EXPECT_EQ(state_.SettingsFile, SettingsPath().string());
+  EXPECT_EQ(state_.SettingsFile, SettingsPath());
   EXPECT_EQ(SettingsText(), "[ORX009]\nDisplay=tacho\n\n\n[Port Options]\nLast Opened=ORX001\n");
 }
 
@@ -104,6 +105,44 @@ TEST_F(DiscoveryTest, AFailedOpenIsReportedAndTheNextBoxTried) {
             (std::vector<UserMessage>{
                 {MessageIcon::Error, "", "Open_USB_Device_By_Serial_Number - Device not found..."},
                 {MessageIcon::None, "", "Port can not be opened"}}));
+}
+
+// A box the user may not open gets one message that says what to do, in
+// place of the driver's error and "Port can not be opened", and the next box
+// is tried.
+TEST_F(DiscoveryTest, ABoxWithoutAccessRightsIsNamedWithTheRemedy) {
+  sim::VirtualBox& denied = AddBoxWithChip("ORX001");
+  sim::VirtualBox& second = AddBoxWithChip("ORX002");
+  driver_.DenyAccess(denied, true);
+  EXPECT_TRUE(Connect());
+  EXPECT_EQ(driver_.BoxOfHandle(state_.FTHandle), &second);
+  EXPECT_EQ(
+      dialogs_.messages,
+      (std::vector<UserMessage>{
+          {MessageIcon::Error, "",
+           "No access to the Orvexa interface ORX001: install the udev rule (see README)."}}));
+
+  // One without a serial number is named by where it is plugged in.
+  link_.CloseInterface();
+  driver_.SetRawStrings(
+      denied, {}, {'O', 'r', 'v', 'e', 'x', 'a', ' ', 'i', 'n', 't', 'e', 'r', 'f', 'a', 'c', 'e'});
+  second.Unplug();
+  dialogs_.messages.clear();
+  EXPECT_FALSE(Connect());
+  EXPECT_EQ(dialogs_.Texts(), (std::vector<std::string>{"No access to the Orvexa interface at USB "
+                                                        "location 1011: install the udev rule "
+                                                        "(see README)."}));
+}
+
+// Tried again and again by the poll cycle, the box is named once while the
+// devices stay as they are.
+TEST_F(DiscoveryTest, RepeatedAttemptsNameABoxWithoutAccessOnce) {
+  driver_.DenyAccess(AddBoxWithChip("ORX001"), true);
+  ReconnectionAttempts attempts;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    EXPECT_FALSE(attempts.Attempt(link_));
+  }
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
 }
 
 TEST_F(DiscoveryTest, ABitModeFailureClosesTheDeviceAgain) {

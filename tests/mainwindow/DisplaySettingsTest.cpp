@@ -11,6 +11,7 @@
 #include "ChartWindow.h"
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
+#include "SettingsLocation.h"
 
 namespace orvexa::testing {
 namespace {
@@ -269,6 +270,39 @@ TEST_F(DisplaySettingsTest, AnUnwritableSettingsFileIsReported) {
   EXPECT_EQ(dialogs_.messages,
             (std::vector<UserMessage>{{MessageIcon::Warning, "Error",
                                        "Unable to write to " + link_.SettingsPath().string()}}));
+}
+
+// An installed program's display settings come from the file beside it until
+// it saves them: they then go to the user's folder, and that file is left
+// as it was.
+TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
+  const std::filesystem::path program = folder_ / "program" / "orvexa-interface";
+  const std::filesystem::path beside = folder_ / "program" / "orvexa-interface.ini";
+  std::filesystem::create_directories(beside.parent_path());
+  const std::string shipped = "SettingsTop=22\nSettingsLeft=21\nDisplay=tacho\n";
+  std::ofstream(beside, std::ios::binary) << shipped;
+  InterfaceLink installed(state_, driver_, clock_, dialogs_,
+                          ChooseSettingsLocation(program, false, folder_ / "config"));
+  Start(&installed);
+  form_->LoadDisplaySettings();
+  EXPECT_EQ(form_->pos(), QPoint(21, 22));
+  EXPECT_TRUE(panel_->RadioButton2->isChecked());
+
+  Place({31, 32}, {13, 14}, {315, 316});
+  form_->SaveDisplaySettings();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  const IniSettingsFile user(folder_ / "config" / "orvexa-interface" / "orvexa-interface.ini");
+  EXPECT_EQ(user.ReadString("", "SettingsLeft", ""), "31");
+  EXPECT_EQ(user.ReadString("", "Display", ""), "tacho");
+  std::ifstream in(beside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            shipped);
+  Place({0, 0}, {0, 0}, {400, 400});
+  form_->LoadDisplaySettings();
+  ExpectPlaced({31, 32}, {13, 14}, {315, 316});
+  // The windows go before the link they use.
+  panel_.reset();
+  form_.reset();
 }
 
 }  // namespace

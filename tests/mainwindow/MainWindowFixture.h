@@ -80,13 +80,14 @@ class MainWindowFixture : public ::testing::Test {
     return box;
   }
 
-  void Start() { StartOn(link_); }
+  // The windows on the fixture's link, or on `link`.
+  void Start(InterfaceLink* link = nullptr) { StartOn(link != nullptr ? *link : link_); }
 
   // The window on a link through `driver`, a wrapper of driver_ that watches
   // or changes some of its calls.
   void StartThrough(FtDriver& driver) {
-    throughLink_ = std::make_unique<InterfaceLink>(state_, driver, clock_, dialogs_,
-                                                   folder_ / "orvexa-interface");
+    throughLink_ = std::make_unique<InterfaceLink>(
+        state_, driver, clock_, dialogs_, SettingsBesideExecutable(folder_ / "orvexa-interface"));
     StartOn(*throughLink_);
   }
 
@@ -129,7 +130,8 @@ class MainWindowFixture : public ::testing::Test {
   sim::SimDriver driver_{clock_};
   RecordingDialogs dialogs_;
   SharedState state_;
-  InterfaceLink link_{state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface"};
+  InterfaceLink link_{state_, driver_, clock_, dialogs_,
+                      SettingsBesideExecutable(folder_ / "orvexa-interface")};
   FakePriority priority_;
   SystemServices system_{state_, clock_, priority_};
   FakeScreenSaver screenSaver_;

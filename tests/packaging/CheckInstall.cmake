@@ -1,6 +1,6 @@
 # Installs the build into a scratch folder, as a package build would with
 # DESTDIR, and checks that everything a desktop install needs is there.
-# Arguments: BUILD_DIR, STAGE.
+# Arguments: BUILD_DIR, STAGE, VERSION.
 file(REMOVE_RECURSE ${STAGE})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE}
@@ -19,6 +19,7 @@ set(expected
   usr/share/applications/example.orvexa.OrvexaInterface.desktop
   usr/share/icons/hicolor/256x256/apps/example.orvexa.OrvexaInterface.png
   usr/share/metainfo/example.orvexa.OrvexaInterface.metainfo.xml
+  usr/share/doc/orvexa-interface/copyright
   usr/lib/udev/rules.d/60-orvexa-interface.rules)
 set(missing "")
 foreach(path IN LISTS expected)
@@ -32,6 +33,13 @@ file(READ ${STAGE}/usr/share/applications/example.orvexa.OrvexaInterface.desktop
 if(NOT desktop MATCHES "\nExec=orvexa-interface\n" OR
    NOT desktop MATCHES "\nIcon=example.orvexa.OrvexaInterface\n")
   list(APPEND missing "the desktop entry's Exec or Icon")
+endif()
+
+# The metainfo names the licence and describes this release.
+file(READ ${STAGE}/usr/share/metainfo/example.orvexa.OrvexaInterface.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<project_license>MIT</project_license>" OR
+   NOT metainfo MATCHES "<release version=\"${VERSION}\" date=\"[0-9]+-[0-9]+-[0-9]+\">")
+  list(APPEND missing "the metainfo's licence or release")
 endif()
 
 file(REMOVE_RECURSE ${STAGE})

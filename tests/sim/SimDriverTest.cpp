@@ -297,6 +297,44 @@ TEST_F(SimDriverTest, QueueStatusAnswersAtOnce) {
   EXPECT_EQ(queued, 1u);
 }
 
+// The wait moves the virtual clock straight to the arrival of the bytes it
+// waits for, past earlier arrivals of too few, or to the end of its time.
+TEST_F(SimDriverTest, WaitForQueueSleepsUntilTheBytesArriveOrItsTimeIsUp) {
+  const FT_HANDLE handle = Open();
+  box_.SetReplyLatencyMs(17);
+  ASSERT_EQ(Write(handle, kReadOutputs), FT_OK);
+  std::uint32_t queued = 99;
+  EXPECT_EQ(driver_.WaitForQueue(handle, 8, 1000, &queued), FT_OK);
+  EXPECT_EQ(queued, 8u);
+  EXPECT_EQ(clock_.TickCount(), 17u);
+
+  // Already there: no time passes.
+  EXPECT_EQ(driver_.WaitForQueue(handle, 8, 1000, &queued), FT_OK);
+  EXPECT_EQ(clock_.TickCount(), 17u);
+
+  // Two bytes wait, a third never comes.
+  Bytes reply;
+  ASSERT_EQ(Read(handle, 8, &reply), FT_OK);
+  box_.InjectStaleBytes({1, 2});
+  EXPECT_EQ(driver_.WaitForQueue(handle, 3, 20, &queued), FT_OK);
+  EXPECT_EQ(queued, 2u);
+  EXPECT_EQ(clock_.TickCount(), 37u);
+
+  // A time of 0 only looks.
+  EXPECT_EQ(driver_.WaitForQueue(handle, 3, 0, &queued), FT_OK);
+  EXPECT_EQ(clock_.TickCount(), 37u);
+}
+
+TEST_F(SimDriverTest, WaitForQueueFailsWhenTheBoxGoesWhileItWaits) {
+  const FT_HANDLE handle = Open();
+  box_.SetReplyLatencyMs(30);
+  box_.Faults().unplugDuringNextReply = true;
+  ASSERT_EQ(Write(handle, kQuerySupply), FT_OK);
+  std::uint32_t queued = 0;
+  EXPECT_EQ(driver_.WaitForQueue(handle, 1, 1000, &queued), FT_IO_ERROR);
+  EXPECT_EQ(clock_.TickCount(), 30u);
+}
+
 TEST_F(SimDriverTest, ShortWriteLimitCutsEachWrite) {
   const FT_HANDLE handle = Open();
   box_.Faults().shortWriteLimit = 2;

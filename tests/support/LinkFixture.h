@@ -23,7 +23,8 @@ class LinkFixture : public ::testing::Test {
   LinkFixture()
       : folder_(std::filesystem::temp_directory_path() / TestFolderName()),
         driver_(clock_),
-        link_(state_, driver_, clock_, dialogs_, folder_ / "orvexa-interface") {
+        link_(state_, driver_, clock_, dialogs_,
+              SettingsBesideExecutable(folder_ / "orvexa-interface")) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     state_.LinkBaudRate = 250000;
