@@ -11,6 +11,7 @@ constexpr double kReadoutsPerSecondGoal = 19.5;
 // The panel's repaints of its needles come on top when it is shown.
 constexpr double kCpuShareGoalPanelHidden = 0.012;
 constexpr double kCpuShareGoalPanelShown = 0.02;
+constexpr double kCpuShareGoalChartShown = 0.03;
 constexpr double kDialUpdateGoalMs = 2.0;
 constexpr double kStartupGoalSeconds = 0.5;
 constexpr double kPeakResidentGoalMiB = 80.0;
@@ -101,7 +102,10 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
                      "", std::nullopt});
   figures.push_back(
       {"  gaps of more than 75 ms", Format("%d", results.missedTicks), "", std::nullopt});
-  const double cpuGoal = options.panelShown ? kCpuShareGoalPanelShown : kCpuShareGoalPanelHidden;
+  // The Chart window's goal is its own, with or without the panel.
+  const double cpuGoal = options.chartShown   ? kCpuShareGoalChartShown
+                         : options.panelShown ? kCpuShareGoalPanelShown
+                                              : kCpuShareGoalPanelHidden;
   figures.push_back({"CPU seconds per wall second" + during, Format("%.4f", cpuShare),
                      Format("<= %.3g", cpuGoal), cpuShare <= cpuGoal});
   if (wall > 0) {
