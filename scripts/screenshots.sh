@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the demo program on a virtual X server:
 # the main window, its folded compact readout (also while replies are lost),
-# the analogue panel in Position and in Tacho mode, and the Virtual bench.
+# the analogue panel in Position and in Tacho mode, the Virtual bench, and
+# the Chart window after the bench moved the magnet about.
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
@@ -80,6 +81,14 @@ bench_replies() {  # key
   xdotool key --clearmodifiers alt+r "$1"
 }
 
+# Gives a bench control the focus with its Alt key, then presses keys there.
+bench_key() {  # Alt key of a bench control, then keys for it
+  xdotool windowfocus --sync "$bench"
+  xdotool key --clearmodifiers "alt+$1"
+  shift
+  [ $# -eq 0 ] || xdotool key --clearmodifiers "$@"
+}
+
 shoot() {  # window name
   # No date chunks, so a picture that did not change stays the same file.
   import -window "$1" -strip -define png:exclude-chunks=date,time "$out/$2.png"
@@ -90,6 +99,41 @@ mkdir -p "$out"
 main=$(window "Orvexa interface")
 bench=$(window "Virtual bench")
 settle 2.5  # connected, the chip found and its configuration shown
+
+# "Show Chart", beside "Show Display", opens the Chart window: the readouts
+# since the start. The bench turns the magnet one way and the other, takes
+# it too far away and back, raises the AGC, and loses the replies for a
+# moment (a gap); the mouse then rests over the plots, so the cursor shows
+# the values there.
+click "$main" 130 54
+chart=$(window "Chart")
+xdotool windowmove --sync "$chart" 0 520
+bench_field s 1
+settle 10
+bench_key f  # too far
+settle 5
+bench_key i  # in range again
+bench_key g Page_Up Page_Up
+bench_field s 2
+bench_key s Tab End  # the other way round
+settle 8
+bench_replies l
+settle 0.6
+bench_replies Home
+bench_field s 1
+bench_key s Tab Home
+settle 8
+bench_key l  # too close
+settle 4
+bench_key i
+settle 4
+xdotool mousemove --window "$chart" 420 200
+settle 0.5
+shoot "$chart" chart
+# Closed again, and the AGC as it was, for the other pictures.
+click "$main" 130 54
+bench_key g Page_Down Page_Down
+settle
 
 # A magnet standing still at a round angle, so the pictures agree.
 bench_field s 0
@@ -138,3 +182,4 @@ xdotool key --clearmodifiers alt+h
 xdotool windowfocus --sync "$main"
 settle
 shoot "$bench" virtual-bench
+

@@ -108,6 +108,8 @@ void TForm1::CreateHeaderControls() {
   Panel3 = Placed(new QWidget(this), "Panel3", 0, 46, 678, 18);
   cbDisplay = Placed(new QCheckBox("Show Display", Panel3), "cbDisplay", 11, 0, 97, 17);
   cbDisplay->setChecked(true);
+  // Beside "Show Display", clear of the display-settings buttons.
+  cbChart = Placed(new QCheckBox("Show Chart", Panel3), "cbChart", 120, 0, 90, 17);
   ButtonSaveDisplaySettings = Placed(new QPushButton("SAVE DISPLAY SETTINGS", Panel3),
                                      "ButtonSaveDisplaySettings", 381, 0, 138, 17);
   ButtonSaveDisplaySettings->hide();

@@ -15,6 +15,7 @@
 
 #include "AnaloguePanel.h"
 #include "BusyCursor.h"
+#include "ChartWindow.h"
 #include "Clock.h"
 #include "GlyphButton.h"
 #include "InterfaceLink.h"
@@ -56,6 +57,7 @@ void TForm1::Timer1Timer() {
   if (clock.TickCount() - state_.LastDeviceListTick > kDeviceListPeriodMs) {
     // Closing the panel with its own close box unticks "Show Display" here.
     cbDisplay->setChecked(Form2 != nullptr && Form2->isVisible());
+    cbChart->setChecked(Chart->isVisible());
     link_.ListDevices(false);
     state_.LastDeviceListTick = clock.TickCount();
   }

@@ -8,6 +8,7 @@
 #include "DesktopServices.h"
 #include "InterfaceLink.h"
 #include "Readout.h"
+#include "ReadoutRecord.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
@@ -69,12 +70,15 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
 }
 
 void TForm1::RefreshReadout() {
+  const std::uint32_t tick = services_.clock.TickCount();
   if (!link_.ReadOutputs(state_.ChipAddress)) {
     NoteReadout(false);
     ShowNoReadout();
+    FeedChart(chip::FailedReadout(tick));
     return;
   }
   NoteReadout(true);
+  FeedChart(chip::RecordReadout(state_, tick));
   const chip::Readout readout = chip::DecodeReadout(state_);
   ShowReadoutLabels(readout);
   if (Form2 != nullptr) {

@@ -49,6 +49,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
   resize(kClientWidth, kClientHeight);
   move(0, 0);
   CreateControls();
+  CreateChart();
   FitCaptionsToWidth(this);
   for (QGroupBox* group : {GbChipAddress, GbZeroPreset}) {
     FitIntoFrame(*group);

@@ -72,7 +72,6 @@ class TForm2 : public QWidget {
  private:
   RotatingBitmapLayer* CreateNeedle(const QImage& picture, QPointF place, int opacity);
   bool OnZeroButton(int X, int Y) const;
-  void CentreOverMainWindow();
 
   const SharedState& state_;
   QWidget* mainWindow_;
