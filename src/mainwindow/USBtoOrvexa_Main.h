@@ -255,6 +255,8 @@ class TForm1 : public QWidget {
   bool readoutStale_ = false;
   RadioGroup* FieldControl(const chip::FieldDef& def) const;
   void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
+  // The panel draws its tacho scale for the range of the moment.
+  void PassTachoRangeToPanel();
 
   // Poll cycle, power and window layout.
   // What a poll tick finds (PollCycle.cpp).
