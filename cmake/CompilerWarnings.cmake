@@ -1,8 +1,10 @@
 # Every target of the project is built with the same warnings; a warning is a
-# defect to mend, not noise to live with.
+# defect to mend, not noise to live with. ORVEXA_WERROR makes them errors, as
+# every preset and so ./test does.
 add_library(orvexa_warnings INTERFACE)
 if(MSVC)
-  target_compile_options(orvexa_warnings INTERFACE /W4)
+  target_compile_options(orvexa_warnings INTERFACE /W4 $<$<BOOL:${ORVEXA_WERROR}>:/WX>)
 else()
-  target_compile_options(orvexa_warnings INTERFACE -Wall -Wextra)
+  target_compile_options(orvexa_warnings INTERFACE -Wall -Wextra
+                         $<$<BOOL:${ORVEXA_WERROR}>:-Werror>)
 endif()

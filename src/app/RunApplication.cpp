@@ -38,14 +38,14 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
   QtUserDialogs dialogs;
   InterfaceLink link(state, driver, clock, dialogs, LocateSettingsFile(options.executablePath));
   SystemProcessPriority priority;
-  SystemServices system(state, clock, priority);
+  SystemServices system(clock, priority);
   SystemScreenSaver screenSaver(clock);
   DesktopUrlOpener urlOpener;
 
   TForm1 Form1(
       {state, link, system, dialogs, clock, screenSaver, urlOpener, ORVEXA_MAKER_WEB_ADDRESS});
   dialogs.SetParentWindow(&Form1);
-  TForm2 Form2(state, &Form1);
+  TForm2 Form2(&Form1);
   Form1.SetPanel(&Form2);
   Form1.show();
   if (options.afterStart) {

@@ -6,20 +6,10 @@
 #include "ConfigFields.h"
 #include "InterfaceLink.h"
 
-// Writing one field of a configuration register: the
-// read-modify-write that the fifteen radio-group handlers and the address and
-// zero operations share, and the handlers' steps around it.
-//
-// The window's one routine behind its fifteen handlers, for a field `f`
-// (def = chip::Field(f), item = the selected item of def.controlName):
-//   if (!state.FieldEditsArmed) return;
-//   WaitPollIdle();
-//   for (auto e : chip::StepsBeforeWrite(state, f, item))
-//     SetEnabled(e.control, e.enabled);
-//   if (!chip::WriteFieldItem(link, f, item))
-//     dialogs.ShowWarning("Error", chip::FailureMessage(def));
-//   else if (def.redrawsTachoScale && the panel is in Tacho mode)
-//     panel.SkalaJeTaho();
+// Writing one field of a configuration register: the read-modify-write that
+// the fifteen radio-group handlers and the address and zero operations share,
+// and the handlers' steps around it. The window's side is
+// TForm1::EditConfigField.
 namespace orvexa::chip {
 
 // What follows an acknowledged write.

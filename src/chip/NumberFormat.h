@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Number texts as the program shows them (Overview, Conventions): '.' as the
+// Number texts as the program shows them everywhere: '.' as the
 // decimal separator, a fixed number of decimals, halves rounded away from
 // zero, no thousands separator, whatever the C or C++ locale.
 namespace orvexa::chip {

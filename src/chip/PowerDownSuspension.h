@@ -6,17 +6,8 @@
 
 // The power-down suspension: operations that exchange many
 // registers with the chip clear PDEE (register 48 bit 9) first when it is set,
-// and set it again only after they succeeded.
-//
-//   using chip::PowerDownSuspension;
-//   PowerDownSuspension suspension(link, PowerDownSuspension::Style::ReadFirstWriteOnce);
-//   suspension.Suspend();
-//   if (link.ReadAllRegisters(state.ChipAddress)) {
-//     suspension.Resume();
-//     ShowConfiguration();
-//   } else {
-//     ...message; power-down stays suspended...
-//   }
+// and set it again only after they succeeded; after a failure the chip stays
+// with power-down suspended.
 namespace orvexa::chip {
 
 class PowerDownSuspension {

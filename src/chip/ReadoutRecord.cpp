@@ -77,7 +77,10 @@ std::string_view ReadoutCsvHeader() {
   static const std::string header = [] {
     std::string names;
     for (const Column& column : kColumns) {
-      names += (names.empty() ? "" : ",") + std::string(column.name);
+      if (!names.empty()) {
+        names += ',';
+      }
+      names += column.name;
     }
     return names;
   }();

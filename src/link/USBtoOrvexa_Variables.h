@@ -48,9 +48,6 @@ struct SharedState {
   std::vector<std::uint8_t> RxBuffer = std::vector<std::uint8_t>(kLinkBufferSize);
   // How the box answered the last exchanges that await a reply.
   ReplyHistory Replies;
-
-  // Delay calibration: the cost of the delay's own counter queries.
-  std::int32_t DelayOverhead = 0;
 };
 
 }  // namespace orvexa

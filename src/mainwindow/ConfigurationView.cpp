@@ -47,6 +47,7 @@ void TForm1::ShowConfiguration() {
     ApplyDependentEnables(chip::DependentEnables(def.field, item));
   }
   chip::SetDerivedValues(state_);
+  PassTachoRangeToPanel();
 
   QFont positionFont = LblPosRel->font();
   positionFont.setPointSize(RbNumber->isChecked() ? kNumberPointSize : kDegreesPointSize);

@@ -67,6 +67,13 @@ void TForm1::SetPanel(TForm2* panel) {
   connect(Form2, &TForm2::deactivated, this, [this] { PanelDeactivated(); });
   connect(this, &TForm1::ReadoutStaleChanged, Form2, &TForm2::SetStale);
   Form2->SetStale(readoutStale_);
+  PassTachoRangeToPanel();
+}
+
+void TForm1::PassTachoRangeToPanel() {
+  if (Form2 != nullptr) {
+    Form2->SetTachoFullScale(state_.TachoFullScale);
+  }
 }
 
 void TForm1::FormCreate() {

@@ -244,18 +244,18 @@ class TForm1 : public QWidget {
   void CreateSettingsControls();
   // Connects the controls' events to their handlers: the window's own
   // (MainWindowWiring.cpp), the poll cycle's and the layout's
-  // (WindowLayout.cpp), and the configuration editing's (FieldEditing.cpp).
+  // (WindowLayout.cpp), and the configuration editing's (FieldEditingHandlers.cpp).
   void WireHandlers();
   void WireMonitoringHandlers();
   void WireEditingHandlers();
   void AssignHints();
 
-  // The readout labels (Readout.cpp, ConfigurationView.cpp).
+  // The readout labels (ReadoutHandlers.cpp, ConfigurationView.cpp).
   void ShowNoReadout();
   void ShowPositionTexts(const chip::Readout& readout);
   void ShowReadoutLabels(const chip::Readout& readout);
   void WakeScreenSaverOnMove(std::int32_t positionCounts);
-  // Staleness of the readout (Readout.cpp): a read of the outputs, or the
+  // Staleness of the readout (ReadoutHandlers.cpp): a read of the outputs, or the
   // whole read of a reload, succeeded or failed; the tick's check of its age.
   void NoteReadout(bool fresh);
   void CheckReadoutAge();
@@ -265,6 +265,8 @@ class TForm1 : public QWidget {
   bool readoutStale_ = false;
   RadioGroup* FieldControl(const chip::FieldDef& def) const;
   void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
+  // The panel draws its tacho scale for the range of the moment.
+  void PassTachoRangeToPanel();
 
   // Poll cycle, power and window layout.
   // What a poll tick finds (PollCycle.cpp).
@@ -308,13 +310,13 @@ class TForm1 : public QWidget {
   ReconnectionAttempts reconnection_;
 
   // Configuration editing.
-  // The one routine behind the fifteen radio-group handlers (FieldEditing.cpp).
+  // The one routine behind the fifteen radio-group handlers (FieldEditingHandlers.cpp).
   void EditConfigField(const chip::FieldDef& def);
   // The field's group, its dependent controls and derived value back on the
   // item the register holds as last read from the chip.
   void ShowHeldItem(const chip::FieldDef& def);
   // Leaving an edit field for another control of the window runs the field's
-  // set operation, also when its text was not changed (FieldEditing.cpp).
+  // set operation, also when its text was not changed (FieldEditingHandlers.cpp).
   void RunFieldExit(QWidget* left, QWidget* entered);
   // Carries the connection to the application's focus changes; as a member
   // it ends that connection before the window's controls are taken down.
@@ -323,13 +325,13 @@ class TForm1 : public QWidget {
   // does not leave the control the user had gone to.
   bool runningFieldExit_ = false;
   // The set operations behind the address and zero buttons and fields
-  // (AddressAndZero.cpp).
+  // (AddressAndZeroHandlers.cpp).
   void SetChipAddressFromField();
   void SetZeroPositionFromField();
   // A failure of a configuration change, in the window's own error box.
   void ShowEditingError(std::string_view text);
   // Asks before a file that this program did not save, or one that moves the
-  // chip to another bus address, is loaded (ConfigurationFile.cpp).
+  // chip to another bus address, is loaded (ConfigurationFileHandlers.cpp).
   bool ConfirmLoad(const chip::ConfigurationFileContent& content);
 
   MainWindowServices services_;

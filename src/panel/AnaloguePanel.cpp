@@ -28,8 +28,7 @@ QFont PanelFont() {
 
 }  // namespace
 
-TForm2::TForm2(const SharedState& state, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), state_(state), mainWindow_(mainWindow) {
+TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), mainWindow_(mainWindow) {
   setWindowTitle(QStringLiteral("Analogue panel"));
   setFont(PanelFont());
 
@@ -107,8 +106,7 @@ void TForm2::SkalaJePozicija() {
 
 void TForm2::SkalaJeTaho() {
   ImgView->setPicture(LoadDialPicture(QString::fromLatin1(pictures::kTachoFace)));
-  for (const ScaleLabel& label :
-       TachoScaleLabels(ImgView->picture().size(), state_.TachoFullScale)) {
+  for (const ScaleLabel& label : TachoScaleLabels(ImgView->picture().size(), tachoFullScale_)) {
     ImgView->drawText(label.corner, label.text, kScaleLabelPointSize);
   }
 }

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "LayeredImageView.h"
-#include "USBtoOrvexa_Variables.h"
 
 class QFrame;
 class QRadioButton;
@@ -24,7 +23,7 @@ class TForm2 : public QWidget {
   Q_OBJECT
 
  public:
-  TForm2(const SharedState& state, QWidget* mainWindow);
+  explicit TForm2(QWidget* mainWindow);
 
   LayeredImageView* ImgView = nullptr;
   QFrame* Panel1 = nullptr;
@@ -38,8 +37,11 @@ class TForm2 : public QWidget {
   void FormCreate();
   // Sets both needles, the hidden one too, from fractions of full scale.
   void UpdateDial(double PositionFraction, double TachoFraction);
+  // The tacho range in Hz, which the main window passes on whenever it
+  // changes; 0 until the chip's configuration is known.
+  void SetTachoFullScale(double fullScale) { tachoFullScale_ = fullScale; }
   // Draw a fresh dial from its picture file with its scale labels; the tacho
-  // labels follow the TachoFullScale of the moment.
+  // labels follow the tacho range of the moment.
   void SkalaJePozicija();
   void SkalaJeTaho();
   // The mode switches; they run whenever their button becomes checked, by a
@@ -73,8 +75,8 @@ class TForm2 : public QWidget {
   RotatingBitmapLayer* CreateNeedle(const QImage& picture, QPointF place, int opacity);
   bool OnZeroButton(int X, int Y) const;
 
-  const SharedState& state_;
   QWidget* mainWindow_;
+  double tachoFullScale_ = 0.0;
   RotatingBitmapLayer* positionNeedle_ = nullptr;
   RotatingBitmapLayer* tachoNeedle_ = nullptr;
   bool placedOnce_ = false;

@@ -335,7 +335,8 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Write(d2xx::Handle handle, void
     std::string line = "write " + std::to_string(Instance().Tick());
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     for (Dword i = 0; i < *bytesWritten; ++i) {
-      line += " " + std::to_string(bytes[i]);
+      line += ' ';
+      line += std::to_string(bytes[i]);
     }
     Instance().Record(line);
   }

@@ -133,7 +133,7 @@ class MainWindowFixture : public ::testing::Test {
   InterfaceLink link_{state_, driver_, clock_, dialogs_,
                       SettingsBesideExecutable(folder_ / "orvexa-interface")};
   FakePriority priority_;
-  SystemServices system_{state_, clock_, priority_};
+  SystemServices system_{clock_, priority_};
   FakeScreenSaver screenSaver_;
   FakeUrlOpener urlOpener_;
   std::unique_ptr<InterfaceLink> throughLink_;
@@ -145,7 +145,7 @@ class MainWindowFixture : public ::testing::Test {
     form_ = std::make_unique<TForm1>(MainWindowServices{state_, link, system_, dialogs_, clock_,
                                                         screenSaver_, urlOpener_, kMakerAddress});
     form_->Timer1->stop();
-    panel_ = std::make_unique<TForm2>(state_, form_.get());
+    panel_ = std::make_unique<TForm2>(form_.get());
     form_->SetPanel(panel_.get());
   }
 };

@@ -78,7 +78,7 @@ TEST_F(StartupTest, WaitPollIdleWaitsInStepsUntilTheTickEnds) {
   form_->WaitPollIdle();
   EXPECT_FALSE(state_.PollBusy);
   // One 505 µs step at 10 MHz, less the calibrated overhead.
-  EXPECT_GE(clock_.Now() - before, 5050 - state_.DelayOverhead);
+  EXPECT_GE(clock_.Now() - before, 5050 - system_.DelayOverhead());
   EXPECT_LT(clock_.Now() - before, 2 * 5050);
 }
 

@@ -40,7 +40,7 @@ class AnaloguePanelTest : public ::testing::Test {
   void SetUp() override {
     Save(PlainPicture(QSize(600, 600), kPositionFace), pictures::kPositionFace);
     Save(PlainPicture(QSize(600, 600), kTachoFace), pictures::kTachoFace);
-    panel = std::make_unique<TForm2>(state, nullptr);
+    panel = std::make_unique<TForm2>(nullptr);
     panel->resize(650, 674);
     panel->layout()->activate();
   }
@@ -66,7 +66,6 @@ class AnaloguePanelTest : public ::testing::Test {
   }
 
   ScratchWorkingDirectory folder;
-  SharedState state;
   std::unique_ptr<TForm2> panel;
 };
 
@@ -120,7 +119,7 @@ TEST_F(AnaloguePanelTest, ModeSwitchesSwapNeedlesAndRedrawTheDial) {
   // Checking the checked button again changes nothing: the labels still show
   // the full scale of the last drawing.
   const QImage drawn = panel->ImgView->picture();
-  state.TachoFullScale = 2048.0;
+  panel->SetTachoFullScale(2048.0);
   panel->RadioButton2->setChecked(true);
   EXPECT_EQ(panel->ImgView->picture(), drawn);
 
@@ -154,11 +153,11 @@ TEST_F(AnaloguePanelTest, LabelsAreWrittenIntoTheFreshDial) {
   }
   EXPECT_FALSE(HasInk(position, QRect(200, 200, 200, 200)));
 
-  // The tacho labels follow TachoFullScale as it stands when the dial is drawn.
+  // The tacho labels follow the range as it stands when the dial is drawn.
   panel->RadioButton2->setChecked(true);
   const QImage unconfigured = panel->ImgView->picture();
   panel->RadioButton1->setChecked(true);
-  state.TachoFullScale = 2048.0;
+  panel->SetTachoFullScale(2048.0);
   panel->SkalaJeTaho();
   const QImage configured = panel->ImgView->picture();
   const auto labels = TachoScaleLabels(QSize(600, 600), 2048.0);
@@ -257,8 +256,7 @@ TEST(AnaloguePanelPictures, MissingOrUnreadableFilesFallBackToTheCompiledOnes) {
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("not a picture");
   }
-  SharedState state;
-  TForm2 panel(state, nullptr);
+  TForm2 panel(nullptr);
   EXPECT_EQ(panel.ImgView->picture().size(), CompiledPicture(pictures::kPositionFace).size());
   EXPECT_EQ(panel.PositionNeedle()->bitmap().size(), CompiledPicture(pictures::kNeedle).size());
   panel.RadioButton2->setChecked(true);
@@ -271,8 +269,7 @@ TEST(AnaloguePanelPictures, AReadableFileInTheWorkingDirectoryWins) {
   ASSERT_TRUE(PlainPicture(QSize(300, 300), kPositionFace).save(pictures::kPositionFace));
   QImage needle = PlainPicture(QSize(21, 9), Qt::white);
   ASSERT_TRUE(needle.save(pictures::kNeedle));
-  SharedState state;
-  TForm2 panel(state, nullptr);
+  TForm2 panel(nullptr);
   EXPECT_EQ(panel.ImgView->picture().size(), QSize(300, 300));
   EXPECT_EQ(panel.PositionNeedle()->bitmap().size(), QSize(21, 9));
   EXPECT_EQ(panel.PositionNeedle()->place(), QPointF(149.5, 149.5));
@@ -284,9 +281,8 @@ TEST(AnaloguePanelWindow, CentredOverTheMainWindowOnlyTheFirstTime) {
   mainWindow.setGeometry(0, 0, 686, 500);
   mainWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-  SharedState state;
-  auto* panel = new TForm2(state, &mainWindow);  // owned by the main window
-  const QSize size(300, 200);                    // small enough for every test screen
+  auto* panel = new TForm2(&mainWindow);  // owned by the main window
+  const QSize size(300, 200);             // small enough for every test screen
   panel->resize(size);
   panel->move(0, 0);  // a place set before the first show does not count
   panel->show();
@@ -309,8 +305,7 @@ TEST(AnaloguePanelWindow, TheFirstPlaceLiesWhollyOnTheScreenOfTheMainWindow) {
   mainWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
   const QRect screen = mainWindow.screen()->availableGeometry();
-  SharedState state;
-  auto* panel = new TForm2(state, &mainWindow);
+  auto* panel = new TForm2(&mainWindow);
   panel->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
   EXPECT_TRUE(screen.contains(panel->frameGeometry()))
@@ -324,8 +319,7 @@ TEST(AnaloguePanelWindow, TheFirstPlaceLiesWhollyOnTheScreenOfTheMainWindow) {
 TEST(AnaloguePanelWindow, DeactivationReportsOnlyAHandOverWithinTheProgram) {
   QWidget mainWindow;
   mainWindow.show();
-  SharedState state;
-  auto* panel = new TForm2(state, &mainWindow);
+  auto* panel = new TForm2(&mainWindow);
   panel->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
   QSignalSpy deactivated(panel, &TForm2::deactivated);

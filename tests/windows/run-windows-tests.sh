@@ -21,29 +21,27 @@ export WINEPREFIX="$build_dir/wineprefix"
 export WINEDEBUG=-all
 # No .NET or HTML engine is needed, so Wine is not to offer to install them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-toolchains="$source_dir/cmake/toolchains"
 
+# The presets windows and windows-i686 of the source tree, built here; the
+# INI library's header and GoogleTest's sources are those the host build found.
 configure() {
-  local arch=$1
-  shift
-  cmake -S "$source_dir" -B "$build_dir/$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchains/mingw-w64-$arch.cmake" \
-    -DORVEXA_BUILD_GUI=OFF \
+  local preset=$1
+  (cd "$source_dir" && cmake --preset "$preset" -B "$build_dir/$preset" \
     -DORVEXA_HOST_SIMPLEINI_DIR="$simpleini_dir" \
-    -DORVEXA_GOOGLETEST_SOURCE="$googletest_dir" "$@" >/dev/null
+    -DORVEXA_GOOGLETEST_SOURCE="$googletest_dir" >/dev/null)
 }
 
-configure x86_64
-cmake --build "$build_dir/x86_64" --parallel 2
+configure windows
+cmake --build "$build_dir/windows" --parallel 2
 
 status=0
-for program in "$build_dir"/x86_64/bin/*_tests.exe; do
+for program in "$build_dir"/windows/bin/*_tests.exe; do
   echo "== $(basename "$program") under Wine"
   if ! wine "$program" --gtest_brief=1; then
     status=1
   fi
 done
 
-configure i686 -DORVEXA_BUILD_TESTS=OFF
-cmake --build "$build_dir/i686" --parallel 2
+configure windows-i686
+cmake --build "$build_dir/windows-i686" --parallel 2
 exit $status

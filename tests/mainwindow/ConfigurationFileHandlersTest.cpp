@@ -22,7 +22,7 @@ const std::string kFileBytes("\x00\x00\x34\x12\xCD\x0B\x43\x01\x11\x11\x22\x22\x
                              16);
 constexpr Config kFileConfig{0x0000, 0x1234, 0x0BCD, 0x0143, 0x1111, 0x2222, 0x3333, 0x4444};
 
-class ConfigurationFileTest : public MainWindowFixture {
+class ConfigurationFileHandlersTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     box_ = &AddBox();
@@ -85,7 +85,7 @@ class ConfigurationFileTest : public MainWindowFixture {
   sim::VirtualChip* chip_ = nullptr;
 };
 
-TEST_F(ConfigurationFileTest, SavingAndLoadingBackReproducesTheRegisters) {
+TEST_F(ConfigurationFileHandlersTest, SavingAndLoadingBackReproducesTheRegisters) {
   // A name that is not plain ASCII reaches the file system as typed.
   const std::filesystem::path path = folder_ / std::u8string(u8"nastavitve č.orx");
   for (int k = 0; k < 8; ++k) {
@@ -111,14 +111,14 @@ TEST_F(ConfigurationFileTest, SavingAndLoadingBackReproducesTheRegisters) {
   EXPECT_TRUE(dialogs_.questions.empty());
 }
 
-TEST_F(ConfigurationFileTest, SavingBeforeAnyReadStoresSixteenZeroBytes) {
+TEST_F(ConfigurationFileHandlersTest, SavingBeforeAnyReadStoresSixteenZeroBytes) {
   state_.RegMirror.fill(0);
   dialogs_.fileAnswers.push_back((folder_ / "empty.orx").string());
   form_->BtnSave->click();
   EXPECT_EQ(Contents(folder_ / "empty.orx"), std::string(16, '\0'));
 }
 
-TEST_F(ConfigurationFileTest, ASaveThatFailsShowsTheFileSystemsReasonAndKeepsTheOldFile) {
+TEST_F(ConfigurationFileHandlersTest, ASaveThatFailsShowsTheFileSystemsReasonAndKeepsTheOldFile) {
   const std::string missingFolder = (folder_ / "missing" / "a.orx").string();
   dialogs_.fileAnswers.push_back(missingFolder);
   form_->BtnSave->click();
@@ -130,7 +130,7 @@ TEST_F(ConfigurationFileTest, ASaveThatFailsShowsTheFileSystemsReasonAndKeepsThe
   EXPECT_EQ(dialogs_.messages, Error(folder_.string() + ": Is a directory"));
 }
 
-TEST_F(ConfigurationFileTest, CancelledDialogsDoNothing) {
+TEST_F(ConfigurationFileHandlersTest, CancelledDialogsDoNothing) {
   const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder_), {});
   dialogs_.fileAnswers = {std::nullopt, std::nullopt};
   form_->BtnSave->click();
@@ -140,7 +140,7 @@ TEST_F(ConfigurationFileTest, CancelledDialogsDoNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), filesBefore);
 }
 
-TEST_F(ConfigurationFileTest, ALoadWritesAllEightRegistersThenReadsTwoOutputs) {
+TEST_F(ConfigurationFileHandlersTest, ALoadWritesAllEightRegistersThenReadsTwoOutputs) {
   Load(FileWith(kFileBytes));
   std::vector<std::uint8_t> expected;
   for (int k = 0; k < 8; ++k) {
@@ -152,7 +152,7 @@ TEST_F(ConfigurationFileTest, ALoadWritesAllEightRegistersThenReadsTwoOutputs) {
   EXPECT_EQ(box_->SentBytes(), expected);
 }
 
-TEST_F(ConfigurationFileTest, FilesOfOtherLengthsSupplyTheirWholeWords) {
+TEST_F(ConfigurationFileHandlersTest, FilesOfOtherLengthsSupplyTheirWholeWords) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -185,7 +185,7 @@ TEST_F(ConfigurationFileTest, FilesOfOtherLengthsSupplyTheirWholeWords) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(ConfigurationFileTest, NoToAQuestionBeforeLoadingWritesNothing) {
+TEST_F(ConfigurationFileHandlersTest, NoToAQuestionBeforeLoadingWritesNothing) {
   std::string moving = kFileBytes;
   moving[0] = 9;
   struct Case {
@@ -218,7 +218,7 @@ TEST_F(ConfigurationFileTest, NoToAQuestionBeforeLoadingWritesNothing) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(ConfigurationFileTest, AFileThatCannotBeUsedChangesNothing) {
+TEST_F(ConfigurationFileHandlersTest, AFileThatCannotBeUsedChangesNothing) {
   const std::string odd = FileWith(kFileBytes.substr(0, 5));
   const std::string folder = folder_.string();
   const std::string missing = (folder_ / "missing.orx").string();
@@ -243,7 +243,7 @@ TEST_F(ConfigurationFileTest, AFileThatCannotBeUsedChangesNothing) {
   }
 }
 
-TEST_F(ConfigurationFileTest, AFileWithAnotherAddressMovesTheChipThereWhole) {
+TEST_F(ConfigurationFileHandlersTest, AFileWithAnotherAddressMovesTheChipThereWhole) {
   std::string bytes = kFileBytes;
   bytes[0] = 9;
   dialogs_.yesNoAnswers = {true};
@@ -258,7 +258,7 @@ TEST_F(ConfigurationFileTest, AFileWithAnotherAddressMovesTheChipThereWhole) {
   EXPECT_EQ(form_->EdNaslovCipa->text(), "9");
 }
 
-TEST_F(ConfigurationFileTest, ALoadThatStopsAtARefusedWriteSaysSoAndShowsTheChip) {
+TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShowsTheChip) {
   std::vector<int> resolutionShownWhileOpen;
   dialogs_.whileOpen = [&](const UserMessage&) {
     resolutionShownWhileOpen.push_back(Control<RadioGroup>("RgACC")->ItemIndex());

@@ -20,16 +20,15 @@ class FakePriority final : public ProcessPriority {
 
 class SystemServicesTest : public ::testing::Test {
  protected:
-  SharedState state_;
   VirtualClock clock_;
   FakePriority priority_;
-  SystemServices services_{state_, clock_, priority_};
+  SystemServices services_{clock_, priority_};
 };
 
 TEST_F(SystemServicesTest, CalibrationMeasuresTheCounterAndRestoresThePriority) {
   clock_.SetCounterReadStep(3);  // each counter read costs 3 counts, a frequency query none
   services_.CalibrateDelay();
-  EXPECT_EQ(state_.DelayOverhead, 6);
+  EXPECT_EQ(services_.DelayOverhead(), 6);
   EXPECT_EQ(priority_.requested,
             (std::vector<std::uint32_t>{kRealtimePriorityClass, kIdlePriorityClass}));
   EXPECT_EQ(priority_.current, kIdlePriorityClass);
@@ -38,7 +37,10 @@ TEST_F(SystemServicesTest, CalibrationMeasuresTheCounterAndRestoresThePriority) 
 // At 10 MHz, 505 µs are 5050 counts; the wait ends at the first read that is
 // at least 5050 - DelayOverhead counts past the read that set the target.
 TEST_F(SystemServicesTest, DelayEndsOverheadCountsBeforeItsTarget) {
-  state_.DelayOverhead = 30;
+  clock_.SetCounterReadStep(15);  // an overhead of two counter reads, 30 counts
+  services_.CalibrateDelay();
+  ASSERT_EQ(services_.DelayOverhead(), 30);
+  clock_.SetCounterReadStep(1);
   const std::int64_t before = clock_.Now();
   services_.DelayMicroseconds(505);
   // The target read at `before`, then reads at before+1 ... before+5020.

@@ -25,7 +25,7 @@ QColor FontColour(const QLabel* label) {
   return label->palette().color(QPalette::WindowText);
 }
 
-class ReadoutTest : public MainWindowFixture {
+class ReadoutHandlersTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     box_ = &AddBox();
@@ -231,7 +231,7 @@ const ReadoutCase kReadouts[] = {
      false},
 };
 
-class ReadoutTextTest : public ReadoutTest, public ::testing::WithParamInterface<ReadoutCase> {};
+class ReadoutTextTest : public ReadoutHandlersTest, public ::testing::WithParamInterface<ReadoutCase> {};
 
 TEST_P(ReadoutTextTest, ShowsTheRegistersInTextsAndColours) {
   const ReadoutCase& c = GetParam();
@@ -259,14 +259,14 @@ TEST_P(ReadoutTextTest, ShowsTheRegistersInTextsAndColours) {
 INSTANTIATE_TEST_SUITE_P(Registers, ReadoutTextTest, ::testing::ValuesIn(kReadouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReadoutTest, ASuccessfulReadMovesBothNeedles) {
+TEST_F(ReadoutHandlersTest, ASuccessfulReadMovesBothNeedles) {
   SetResolution(12, 1024.0);
   ReadOnce({1024, 0, 0, 256});
   EXPECT_FLOAT_EQ(panel_->PositionNeedle()->angle(), 0.0f);
   EXPECT_FLOAT_EQ(panel_->TachoNeedle()->angle(), 150.0f);
 }
 
-TEST_F(ReadoutTest, AFailedReadShowsNoDataAndKeepsTheRest) {
+TEST_F(ReadoutHandlersTest, AFailedReadShowsNoDataAndKeepsTheRest) {
   SetResolution(12, 1024.0);
   ReadOnce({kFlag | 1024, 0, 0, 256});
   box_->SetSupply(false);  // the chip no longer answers
@@ -288,7 +288,7 @@ TEST_F(ReadoutTest, AFailedReadShowsNoDataAndKeepsTheRest) {
   EXPECT_TRUE(panel_->Stale());
 }
 
-TEST_F(ReadoutTest, ACommaDecimalLocaleStillGivesPoints) {
+TEST_F(ReadoutHandlersTest, ACommaDecimalLocaleStillGivesPoints) {
   struct CommaNumpunct : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
     char do_thousands_sep() const override { return '.'; }
@@ -311,7 +311,7 @@ TEST_F(ReadoutTest, ACommaDecimalLocaleStillGivesPoints) {
   EXPECT_EQ(angle, QString::fromUtf8("359.91°"));
 }
 
-TEST_F(ReadoutTest, NumberAndDegreesRedrawThePositionWithoutReadingTheChip) {
+TEST_F(ReadoutHandlersTest, NumberAndDegreesRedrawThePositionWithoutReadingTheChip) {
   SetResolution(8, 1024.0);
   ReadOnce({kFlag | 1024, 0, 0, 0});
   box_->ClearRecord();
@@ -325,7 +325,7 @@ TEST_F(ReadoutTest, NumberAndDegreesRedrawThePositionWithoutReadingTheChip) {
   EXPECT_EQ(FontColour(form_->LblPosRel), kRed);
 }
 
-TEST_F(ReadoutTest, RefreshReadsTheOutputsOnce) {
+TEST_F(ReadoutHandlersTest, RefreshReadsTheOutputsOnce) {
   box_->ClearRecord();
   form_->Btn_AR_pos->click();
   EXPECT_EQ(box_->SentBytes(), (std::vector<std::uint8_t>{'V', 0}));
@@ -347,7 +347,7 @@ const WakeCase kWakes[] = {
     {"ElevenCountsOf256Do", 8, 11 << 4, true},
 };
 
-class WakeTest : public ReadoutTest, public ::testing::WithParamInterface<WakeCase> {};
+class WakeTest : public ReadoutHandlersTest, public ::testing::WithParamInterface<WakeCase> {};
 
 TEST_P(WakeTest, AMovementOfMoreThanTenCountsWakesTheScreenSaver) {
   const WakeCase& c = GetParam();
@@ -361,7 +361,7 @@ TEST_P(WakeTest, AMovementOfMoreThanTenCountsWakesTheScreenSaver) {
 INSTANTIATE_TEST_SUITE_P(Movements, WakeTest, ::testing::ValuesIn(kWakes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReadoutTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
+TEST_F(ReadoutHandlersTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
   SetResolution(12, 1024.0);
   screenSaver_.running = false;
   ReadOnce({100, 0, 0, 0});

@@ -5,7 +5,6 @@
 
 #include "Clock.h"
 #include "ProcessPriority.h"
-#include "USBtoOrvexa_Variables.h"
 
 namespace orvexa {
 
@@ -13,19 +12,21 @@ namespace orvexa {
 // high-resolution counter and the program's version as text.
 class SystemServices {
  public:
-  SystemServices(SharedState& state, Clock& clock, ProcessPriority& priority);
+  SystemServices(Clock& clock, ProcessPriority& priority);
 
   // Measures DelayOverhead, the cost of the delay's own counter and frequency
   // queries, at real-time priority; the priority is put back afterwards.
   void CalibrateDelay();
+  // In counts of the high-resolution counter; 0 until calibrated.
+  std::int32_t DelayOverhead() const { return delayOverhead_; }
   // Busy-waits on the counter; ends DelayOverhead counts before the target.
   void DelayMicroseconds(double microseconds);
   static std::string GetVersionString();
 
  private:
-  SharedState& state_;
   Clock& clock_;
   ProcessPriority& priority_;
+  std::int32_t delayOverhead_ = 0;
 };
 
 }  // namespace orvexa

@@ -83,6 +83,7 @@ void TForm1::EditConfigField(const chip::FieldDef& def) {
   WaitPollIdle();
   const int item = FieldControl(def)->ItemIndex();
   ApplyDependentEnables(chip::StepsBeforeWrite(state_, def.field, item));
+  PassTachoRangeToPanel();
   bool written = false;
   {
     const BusyCursor busy;
@@ -107,6 +108,7 @@ void TForm1::ShowHeldItem(const chip::FieldDef& def) {
   FieldControl(def)->SetItemIndex(held);
   state_.FieldEditsArmed = true;
   ApplyDependentEnables(chip::StepsBeforeWrite(state_, def.field, held));
+  PassTachoRangeToPanel();
 }
 
 void TForm1::RgREG35Click() {

@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class FieldEditingTest : public MainWindowFixture {
+class FieldEditingHandlersTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     box_ = &AddBox();
@@ -49,7 +49,7 @@ class FieldEditingTest : public MainWindowFixture {
   sim::VirtualChip* chip_ = nullptr;
 };
 
-TEST_F(FieldEditingTest, EachGroupWritesItsFieldIntoTheValueTheChipHoldsNow) {
+TEST_F(FieldEditingHandlersTest, EachGroupWritesItsFieldIntoTheValueTheChipHoldsNow) {
   struct Row {
     const char* control;
     std::uint8_t reg;
@@ -90,7 +90,7 @@ TEST_F(FieldEditingTest, EachGroupWritesItsFieldIntoTheValueTheChipHoldsNow) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(FieldEditingTest, SsiItemsAreWrittenAsTheirCodesAndCode10ShowsAsTheFirstItem) {
+TEST_F(FieldEditingHandlersTest, SsiItemsAreWrittenAsTheirCodesAndCode10ShowsAsTheFirstItem) {
   chip_->SetRegister(51, 0x1000);  // code 10, never written by the program
   state_.RegMirror[51] = 0x1000;
   form_->ShowConfiguration();
@@ -106,7 +106,7 @@ TEST_F(FieldEditingTest, SsiItemsAreWrittenAsTheirCodesAndCode10ShowsAsTheFirstI
   EXPECT_EQ(chip_->StoredRegister(51), 0x0000);
 }
 
-TEST_F(FieldEditingTest, AFailedResolutionChangePutsTheGroupBackOnTheChipsResolution) {
+TEST_F(FieldEditingHandlersTest, AFailedResolutionChangePutsTheGroupBackOnTheChipsResolution) {
   struct Failure {
     const char* name;
     std::function<void(sim::BoxFaults&)> make;
@@ -150,7 +150,7 @@ TEST_F(FieldEditingTest, AFailedResolutionChangePutsTheGroupBackOnTheChipsResolu
   }
 }
 
-TEST_F(FieldEditingTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedChangeInTachoMode) {
+TEST_F(FieldEditingHandlersTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedChangeInTachoMode) {
   // Vout/Tout as tacho output, so the range can be chosen; range 2048 Hz.
   chip_->SetRegister(51, 0x8000);
   state_.RegMirror[51] = 0x8000;
@@ -180,7 +180,7 @@ TEST_F(FieldEditingTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedChangeInTa
   EXPECT_EQ(panel_->ImgView->picture(), positionDial);
 }
 
-TEST_F(FieldEditingTest, ARefusedChoiceLeavesTheDependentControlsAsTheChipsItemHasThem) {
+TEST_F(FieldEditingHandlersTest, ARefusedChoiceLeavesTheDependentControlsAsTheChipsItemHasThem) {
   struct Row {
     const char* control;
     std::uint8_t reg;
@@ -226,7 +226,7 @@ TEST_F(FieldEditingTest, ARefusedChoiceLeavesTheDependentControlsAsTheChipsItemH
   }
 }
 
-TEST_F(FieldEditingTest, AFieldWhoseRegisterCannotBeReadIsNotWritten) {
+TEST_F(FieldEditingHandlersTest, AFieldWhoseRegisterCannotBeReadIsNotWritten) {
   chip_->SetRegister(51, 0x0600);
   state_.RegMirror[51] = 0x0000;
   box_->Faults().replyFault = sim::ReplyFault::Drop;
@@ -238,7 +238,7 @@ TEST_F(FieldEditingTest, AFieldWhoseRegisterCannotBeReadIsNotWritten) {
   EXPECT_EQ(chip_->StoredRegister(51), 0x0600);
 }
 
-TEST_F(FieldEditingTest, SelectionsMadeByTheConfigurationViewNeverReachTheChip) {
+TEST_F(FieldEditingHandlersTest, SelectionsMadeByTheConfigurationViewNeverReachTheChip) {
   // Every group changes its selection.
   state_.RegMirror[48] = 0xCE00;
   state_.RegMirror[49] = 0xF000;
@@ -255,7 +255,7 @@ TEST_F(FieldEditingTest, SelectionsMadeByTheConfigurationViewNeverReachTheChip) 
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(FieldEditingTest, AnEditWaitsUntilARunningPollTickHasEnded) {
+TEST_F(FieldEditingHandlersTest, AnEditWaitsUntilARunningPollTickHasEnded) {
   state_.PollBusy = true;
   std::size_t sentWhileTheTickRan = 99;
   QTimer::singleShot(0, form_.get(), [&] {

@@ -18,7 +18,7 @@ constexpr std::uint8_t kAddress = 5;
 constexpr std::uint8_t kWriteAt5 = 10;
 constexpr std::uint8_t kReadAt5 = 11;
 
-class AddressAndZeroTest : public MainWindowFixture {
+class AddressAndZeroHandlersTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     box_ = &AddBox("ORX001", kAddress);
@@ -44,7 +44,7 @@ class AddressAndZeroTest : public MainWindowFixture {
   sim::VirtualChip* chip_ = nullptr;
 };
 
-TEST_F(AddressAndZeroTest, AddressTextsThatNameNoAddressTouchNoRegister) {
+TEST_F(AddressAndZeroHandlersTest, AddressTextsThatNameNoAddressTouchNoRegister) {
   struct Case {
     QString text;
     std::vector<UserMessage> messages;
@@ -73,7 +73,7 @@ TEST_F(AddressAndZeroTest, AddressTextsThatNameNoAddressTouchNoRegister) {
   }
 }
 
-TEST_F(AddressAndZeroTest, AnAcknowledgedAddressIsUsedAtOnce) {
+TEST_F(AddressAndZeroHandlersTest, AnAcknowledgedAddressIsUsedAtOnce) {
   Address()->setText("007");
   form_->BtnDolociNaslovClick();
   EXPECT_TRUE(dialogs_.messages.empty());
@@ -92,7 +92,7 @@ TEST_F(AddressAndZeroTest, AnAcknowledgedAddressIsUsedAtOnce) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(AddressAndZeroTest, ARefusedAddressKeepsTheChipAddressAndTheEnteredValue) {
+TEST_F(AddressAndZeroHandlersTest, ARefusedAddressKeepsTheChipAddressAndTheEnteredValue) {
   box_->Faults().refuseWrites = true;
   form_->BtnDolociNaslov->setFocus();
   Address()->setText("012");
@@ -104,7 +104,7 @@ TEST_F(AddressAndZeroTest, ARefusedAddressKeepsTheChipAddressAndTheEnteredValue)
   EXPECT_EQ(chip_->Address(), kAddress);
 }
 
-TEST_F(AddressAndZeroTest, AnAddressIsNotWrittenWhenRegister48CannotBeRead) {
+TEST_F(AddressAndZeroHandlersTest, AnAddressIsNotWrittenWhenRegister48CannotBeRead) {
   box_->Faults().replyFault = sim::ReplyFault::Drop;
   box_->Faults().replyFaultCommand = 'Y';
   Address()->setText("9");
@@ -114,7 +114,7 @@ TEST_F(AddressAndZeroTest, AnAddressIsNotWrittenWhenRegister48CannotBeRead) {
   EXPECT_EQ(state_.ChipAddress, kAddress);
 }
 
-TEST_F(AddressAndZeroTest, ZeroTexts) {
+TEST_F(AddressAndZeroHandlersTest, ZeroTexts) {
   struct Case {
     QString text;
     std::vector<UserMessage> messages;
@@ -143,7 +143,7 @@ TEST_F(AddressAndZeroTest, ZeroTexts) {
   }
 }
 
-TEST_F(AddressAndZeroTest, AZeroPositionWritesIntoTheChipsUpperBitsAndReadsBack) {
+TEST_F(AddressAndZeroHandlersTest, AZeroPositionWritesIntoTheChipsUpperBitsAndReadsBack) {
   chip_->SetRegister(49, 0x6123);  // the chip's direction and output bits now
   Zero()->setText("42");
   form_->BtnPresetZeroClick();
@@ -152,7 +152,7 @@ TEST_F(AddressAndZeroTest, AZeroPositionWritesIntoTheChipsUpperBitsAndReadsBack)
   EXPECT_EQ(state_.RegMirror[49], 0x602A);
 }
 
-TEST_F(AddressAndZeroTest, ARefusedZeroPositionKeepsTheFieldAndTheFocus) {
+TEST_F(AddressAndZeroHandlersTest, ARefusedZeroPositionKeepsTheFieldAndTheFocus) {
   box_->Faults().refuseWrites = true;
   form_->BtnPresetZero->setFocus();
   Zero()->setText("100");
@@ -163,7 +163,7 @@ TEST_F(AddressAndZeroTest, ARefusedZeroPositionKeepsTheFieldAndTheFocus) {
   EXPECT_EQ(chip_->StoredRegister(49), 0xB04D);
 }
 
-TEST_F(AddressAndZeroTest, TheZeroButtonMakesTheCurrentPositionTheZero) {
+TEST_F(AddressAndZeroHandlersTest, TheZeroButtonMakesTheCurrentPositionTheZero) {
   chip_->SetMagnet({.angleDegrees = 1234 * 360.0 / 4096 + 0.01});
   form_->BtnZeroCurrentPos->click();
   EXPECT_EQ(chip_->StoredRegister(49), 0xB000 | 1234);
@@ -171,7 +171,7 @@ TEST_F(AddressAndZeroTest, TheZeroButtonMakesTheCurrentPositionTheZero) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(AddressAndZeroTest, NothingIsSetWhileTheConfigurationIsBeingShown) {
+TEST_F(AddressAndZeroHandlersTest, NothingIsSetWhileTheConfigurationIsBeingShown) {
   state_.FieldEditsArmed = false;
   Address()->setText("9");
   form_->BtnDolociNaslov->click();
@@ -182,7 +182,7 @@ TEST_F(AddressAndZeroTest, NothingIsSetWhileTheConfigurationIsBeingShown) {
   EXPECT_EQ(Address()->text(), "9");
 }
 
-TEST_F(AddressAndZeroTest, LeavingAFieldForAnotherControlSetsItsValueAgain) {
+TEST_F(AddressAndZeroHandlersTest, LeavingAFieldForAnotherControlSetsItsValueAgain) {
   form_->show();
   QApplication::setActiveWindow(form_.get());
   Address()->setFocus();
@@ -206,7 +206,7 @@ TEST_F(AddressAndZeroTest, LeavingAFieldForAnotherControlSetsItsValueAgain) {
   EXPECT_EQ(QApplication::focusWidget(), Zero());
 }
 
-TEST_F(AddressAndZeroTest, TheFocusGivenBackToAFieldDoesNotLeaveTheOtherOne) {
+TEST_F(AddressAndZeroHandlersTest, TheFocusGivenBackToAFieldDoesNotLeaveTheOtherOne) {
   form_->show();
   QApplication::setActiveWindow(form_.get());
   Address()->setFocus();
@@ -217,7 +217,7 @@ TEST_F(AddressAndZeroTest, TheFocusGivenBackToAFieldDoesNotLeaveTheOtherOne) {
   EXPECT_TRUE(box_->SentBytes().empty());  // the zero field was not left
 }
 
-TEST_F(AddressAndZeroTest, LosingTheFocusOtherwiseIsNotLeavingTheField) {
+TEST_F(AddressAndZeroHandlersTest, LosingTheFocusOtherwiseIsNotLeavingTheField) {
   form_->show();
   QApplication::setActiveWindow(form_.get());
   Address()->setFocus();

@@ -18,8 +18,8 @@ std::int64_t RoundHalfEven(double value) {
 
 }  // namespace
 
-SystemServices::SystemServices(SharedState& state, Clock& clock, ProcessPriority& priority)
-    : state_(state), clock_(clock), priority_(priority) {}
+SystemServices::SystemServices(Clock& clock, ProcessPriority& priority)
+    : clock_(clock), priority_(priority) {}
 
 void SystemServices::CalibrateDelay() {
   const std::uint32_t previousClass = priority_.GetPriorityClass();
@@ -40,7 +40,7 @@ void SystemServices::CalibrateDelay() {
   const std::int64_t frequencyCost =
       RoundHalfEven(static_cast<double>(t1 - t0 - counterCost) / kCalibrationReads);
 
-  state_.DelayOverhead = static_cast<std::int32_t>(frequencyCost + 2 * counterCost);
+  delayOverhead_ = static_cast<std::int32_t>(frequencyCost + 2 * counterCost);
   if (raised) {
     priority_.SetPriorityClass(previousClass);
   }
@@ -50,7 +50,7 @@ void SystemServices::DelayMicroseconds(double microseconds) {
   const double frequency = static_cast<double>(clock_.HighResFrequency());
   const double span = frequency * microseconds / 1000000.0;
   const double target = static_cast<double>(clock_.HighResCounter()) + span;
-  const double end = target - state_.DelayOverhead;
+  const double end = target - delayOverhead_;
   while (static_cast<double>(clock_.HighResCounter()) < end) {
   }
 }
