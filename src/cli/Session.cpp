@@ -11,8 +11,11 @@ namespace orvexa::cli {
 namespace {
 
 // A busy computer may take a reply a little past its short window: the
-// supply is asked again a few times before the box counts as silent.
+// supply is asked again a few times before the box counts as silent, each
+// time after a pause in which a late answer arrives, to be dropped before
+// the next query rather than taken for its answer.
 constexpr int kSupplyQueryAttempts = 3;
+constexpr std::uint32_t kLateAnswerMs = 50;
 
 bool IsOrvexaBox(const FT_Device_Info_Node& node) {
   return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
@@ -115,6 +118,9 @@ bool Session::SwitchSupply(bool on) {
 std::optional<bool> Session::QuerySupply() {
   std::optional<bool> supply;
   for (int attempt = 0; attempt < kSupplyQueryAttempts && !supply; ++attempt) {
+    if (attempt > 0) {
+      environment_.clock.Sleep(kLateAnswerMs);
+    }
     supply = link_.QuerySupply();
   }
   return supply;

@@ -106,6 +106,17 @@ TEST_F(BoxCommands, PowerSwitchesAndReportsTheSupplyAndLeavesItSo) {
   EXPECT_FALSE(box_->SupplyOn());
 }
 
+TEST_F(BoxCommands, ALostSupplyAnswerIsAskedAgain) {
+  // The link's set-up and its own query, and the first query of the
+  // command, go unanswered.
+  box_->Faults().replyFault = sim::ReplyFault::Drop;
+  box_->Faults().replyFaultCommand = 'Z';
+  box_->Faults().replyFaultCount = 3;
+  const Result status = Run({"power", "status"});
+  EXPECT_EQ(status.exitCode, 0) << status.err;
+  EXPECT_EQ(status.out, "off\n");
+}
+
 TEST_F(BoxCommands, ABoxThatDoesNotAnswerIsAFailure) {
   box_->Faults().replyFault = sim::ReplyFault::Drop;
   const Result status = Run({"power", "status"});
