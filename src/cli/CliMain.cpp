@@ -11,6 +11,7 @@
 #include "SimDriver.h"
 #include "SteadyClock.h"
 #include "SystemDriver.h"
+#include "VirtualClock.h"
 
 namespace {
 
@@ -42,7 +43,13 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
 
-  orvexa::SteadyClock clock;
+  // ORVEXA_VIRTUAL_TIME=1: the virtual box on virtual time, as fast as the
+  // computer goes and never late, for the tests of scripts.
+  const char* virtualTimeValue = std::getenv("ORVEXA_VIRTUAL_TIME");
+  const bool virtualTime = virtualTimeValue != nullptr && std::string(virtualTimeValue) == "1";
+  orvexa::SteadyClock steadyClock;
+  orvexa::VirtualClock virtualClock;
+  orvexa::Clock& clock = virtualTime ? static_cast<orvexa::Clock&>(virtualClock) : steadyClock;
   const std::filesystem::path folder =
       orvexa::ExecutablePath(argc > 0 ? argv[0] : "orvexa-cli").parent_path();
   std::unique_ptr<orvexa::sim::SimDriver> virtualDriver;
@@ -61,6 +68,9 @@ int main(int argc, char** argv) {
           orvexa::AddDemoBox(*virtualDriver);
           return {virtualDriver.get(), "",
                   orvexa::LocateSettingsFile(folder / "orvexa-interface-demo")};
+        }
+        if (virtualTime) {
+          return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual only", {}};
         }
         systemDriver = orvexa::makeSystemDriver(request.kind.value_or(orvexa::DefaultDriverKind()));
         return {systemDriver.driver.get(), systemDriver.problem,

@@ -91,6 +91,23 @@ TEST(CliEndToEnd, ReadsThroughTheVendorLibraryAndLeavesTheSupplyOff) {
   EXPECT_EQ(Lines(ReadText(run.Folder() / "wire.log")).back(), "close");
 }
 
+TEST(CliEndToEnd, AnEndlessReadEndsCleanlyOnTheTerminationSignal) {
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-endless");
+  run.Start({"read", "--count", "0", "--interval", "20", "--format", "csv"},
+            {"ORVEXA_STANDIN_LATENCY_MS=0", std::string("LD_LIBRARY_PATH=") + ORVEXA_STANDIN_FOLDER,
+             std::string("ORVEXA_STANDIN_SERIAL=") + kSerial,
+             "ORVEXA_STANDIN_WIRE=" + (run.Folder() / "wire.log").string(), "ORVEXA_DRIVER=d2xx"});
+  ASSERT_TRUE(run.RunUntil([&run] { return Lines(run.OutputText()).size() > 5; }))
+      << run.OutputText();
+  ASSERT_TRUE(run.Terminate()) << "it did not end after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(run.Status())) << run.OutputText();
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.OutputText();
+  const std::vector<std::string> writes = Writes(run.Folder() / "wire.log");
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_EQ(writes[writes.size() - 2], "90 3 0") << "the supply off as it was found";
+  EXPECT_EQ(Lines(ReadText(run.Folder() / "wire.log")).back(), "close");
+}
+
 TEST(CliEndToEnd, ProgramsThroughTheVendorLibraryAndAudits) {
   ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-program");
   const fs::path file = run.Folder() / "line.orx";
@@ -114,43 +131,40 @@ TEST(CliEndToEnd, ProgramsThroughTheVendorLibraryAndAudits) {
   EXPECT_NE(audit.find("\"result\": \"pass\", \"differing_bits\": 0"), std::string::npos) << audit;
 }
 
-TEST(CliEndToEnd, ReadsTheVirtualBoxInRealTime) {
+TEST(CliEndToEnd, ReadsTheVirtualBoxOnVirtualTime) {
   ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-virtual");
   std::string output;
-  const int exitCode =
-      RunCli(run, {"--virtual", "read", "--count", "40", "--interval", "50", "--format", "csv"},
-             output, false);
-  // The virtual box answers after the latency timer's 16 ms, inside the
-  // 20 ms window; a machine busy enough may make a reply late, which is
-  // then a row of its own and exit code 1.
-  ASSERT_TRUE(exitCode == 0 || exitCode == 1) << output;
-  std::vector<std::string> lines;
-  for (const std::string& line : Lines(output)) {
-    if (line.rfind("orvexa-cli: ", 0) != 0) {
-      lines.push_back(line);
-    }
-  }
-  ASSERT_EQ(lines.size(), 41u) << output;
+  run.Start({"--virtual", "read", "--count", "40", "--interval", "50", "--format", "csv"},
+            {"ORVEXA_VIRTUAL_TIME=1"});
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(120))) << "it did not end";
+  ASSERT_TRUE(WIFEXITED(run.Status()));
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.OutputText();
+  const std::vector<std::string> lines = Lines(run.OutputText());
+  ASSERT_EQ(lines.size(), 41u) << run.OutputText();
   EXPECT_EQ(lines[0].rfind("time_ms,", 0), 0u);
-  // The magnet turns a quarter turn a second: the rows' degrees follow it.
-  std::vector<std::pair<double, double>> timesAndDegrees;
+  // The magnet turns a quarter turn a second: 4.5° every 50 ms.
+  double first = 0.0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::istringstream in(lines[i]);
     std::vector<std::string> fields;
     for (std::string field; std::getline(in, field, ',');) {
       fields.push_back(field);
     }
-    ASSERT_GE(fields.size(), 6u) << lines[i];
-    if (fields[5] == "Magnet in range") {
-      timesAndDegrees.emplace_back(std::stod(fields[0]), std::stod(fields[3]));
-    }
+    ASSERT_EQ(fields.size(), 9u) << lines[i];
+    EXPECT_EQ(fields[0], std::to_string((i - 1) * 50));
+    EXPECT_EQ(fields[5], "Magnet in range");
+    const double degrees = std::stod(fields[3]);
+    first = i == 1 ? degrees : first;
+    EXPECT_NEAR(std::fmod(degrees - first + 360.0, 360.0), 4.5 * static_cast<double>(i - 1), 1.5)
+        << lines[i];
   }
-  ASSERT_GE(timesAndDegrees.size(), 30u) << output;
-  const auto& [firstMs, firstDegrees] = timesAndDegrees.front();
-  const auto& [lastMs, lastDegrees] = timesAndDegrees.back();
-  const double turned = std::fmod(lastDegrees - firstDegrees + 360.0, 360.0);
-  EXPECT_NEAR(turned, 0.25 * 360.0 * (lastMs - firstMs) / 1000.0, 10.0) << output;
-  EXPECT_GE(lastMs, 39 * 50.0);
+
+  // Virtual time is for the virtual box only.
+  ProgramRun usb(ORVEXA_CLI_PROGRAM, "e2e-cli-virtual-usb");
+  usb.Start({"list"}, {"ORVEXA_VIRTUAL_TIME=1"});
+  ASSERT_TRUE(usb.WaitForEnd(std::chrono::seconds(60)));
+  EXPECT_EQ(WEXITSTATUS(usb.Status()), 3) << usb.OutputText();
+  EXPECT_NE(usb.OutputText().find("--virtual only"), std::string::npos) << usb.OutputText();
 }
 
 }  // namespace

@@ -113,9 +113,10 @@ demo=
 [ ! -e /usr/bin/orvexa-interface-demo.ini ] || fail "a settings file was written into /usr/bin"
 echo "The installed demo keeps its settings in $settings"
 
-# The installed command line on its virtual box.
+# The installed command line on its virtual box, on virtual time so that a
+# busy machine cannot make a reply late.
 (cd "$scratch/home" &&
-  exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
+  exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" ORVEXA_VIRTUAL_TIME=1 \
     orvexa-cli --virtual read --count 3 --interval 50 --format csv >"$scratch/cli.log" 2>&1) ||
   { cat "$scratch/cli.log"; fail "the installed orvexa-cli failed"; }
 [ "$(wc -l <"$scratch/cli.log")" -eq 4 ] || { cat "$scratch/cli.log"; fail "orvexa-cli read no 3 rows"; }
