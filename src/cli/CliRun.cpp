@@ -135,7 +135,7 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
   }
   for (const auto& [name, value] : invocation.options) {
     if (spec->options.find(name) == std::string_view::npos) {
-      return context.Usage(spec->name.data() + std::string(" takes no option --") + name);
+      return context.Usage(std::string(spec->name) + " takes no option --" + name);
     }
   }
   return spec->run(context);
