@@ -7,6 +7,15 @@
 namespace orvexa::testing {
 namespace {
 
+// A path as a JSON string holds it: Windows' backslashes doubled.
+std::string JsonText(const std::string& path) {
+  std::string text;
+  for (const char c : path) {
+    text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return text;
+}
+
 class ProgramCommand : public CliFixture {
  protected:
   // The demo chip's address with power-down on, CCW, zero 300, resolution
@@ -46,7 +55,7 @@ TEST_F(ProgramCommand, ProgramsProvesAndAudits) {
   const std::string bytes = ReadBytes(File("line.orx"));
   const std::string firstLine = R"({"time": "2026-12-16T12:00:00Z", "box": "OX-DEMO-0001", )"
                                 R"("address": 0, "file": ")" +
-                                File("line.orx").string() + R"(", "sha256": ")" +
+                                JsonText(File("line.orx").string()) + R"(", "sha256": ")" +
                                 cli::Sha256Hex(bytes) +
                                 R"(", "result": "pass", "differing_bits": 0, "detail": ""})";
   EXPECT_EQ(ReadBytes(File("audit.log")), firstLine + "\n");
