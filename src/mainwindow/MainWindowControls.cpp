@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "DesignFonts.h"
+#include "FieldItems.h"
 #include "GlyphButton.h"
 #include "LogoImage.h"
 #include "PictureNames.h"
@@ -54,6 +55,15 @@ ReadoutLabel* MakeReadoutLabel(QWidget* parent, const char* name, const QString&
   label->setObjectName(name);
   label->setFont(font);
   return label;
+}
+
+// The items of a field's radio group, as the chip map names them.
+QStringList Items(chip::ConfigField field) {
+  QStringList items;
+  for (const std::string_view text : chip::ItemTexts(field)) {
+    items << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  return items;
 }
 
 QPixmap Glyph(const char* fileName) {
@@ -224,34 +234,32 @@ void TForm1::CreateSettingsControls() {
                             int columns, int left, int top, int width, int height) {
     return Placed(new RadioGroup(caption, items, columns, this), name, left, top, width, height);
   };
-  RgACC = group("RgACC", " Resolution ", {"4096", "2048", "1024", "512", "256", "128", "64", "32"},
-                4, 174, 157, 250, 48);
-  RgREG35 = group("RgREG35", " Regulator voltage ", {"3.3 V", "3 V"}, 2, 174, 205, 250, 38);
-  RgPdee = group("RgPdee", " Autonomous power down mode ", {"Disabled", "Enabled"}, 2, 174, 244,
-                 250, 38);
+  RgACC = group("RgACC", " Resolution ", Items(chip::ConfigField::ACC), 4, 174, 157, 250, 48);
+  RgREG35 = group("RgREG35", " Regulator voltage ", Items(chip::ConfigField::REG35), 2, 174, 205,
+                  250, 38);
+  RgPdee = group("RgPdee", " Autonomous power down mode ", Items(chip::ConfigField::PDEE), 2, 174,
+                 244, 250, 38);
   RgPDTR = group("RgPDTR", " Power down duty ratio (active : inactive) ",
-                 {"1:128", "1:256", "1:512", "1:1024"}, 4, 174, 284, 250, 38);
-  RgBufSel =
-      group("RgBufSel", " Bufsel ", {"UVW, tacho dir", "Sinusoidal diff."}, 2, 174, 324, 250, 38);
-  RgUVW = group("RgUVW", " UVW - number of pole pairs ", {"1", "2", "3", "4", "5", "6", "7", "8"},
-                8, 174, 364, 250, 38);
-  RgSign = group("RgSign", " Outputs direction ", {"CW", "CCW"}, 2, 174, 404, 250, 38);
-  RgDACT =
-      group("RgDACT", " Vout/Tout pin function ", {"Linear voltage", "Tacho"}, 2, 430, 81, 232, 38);
-  RgDAC = group("RgDAC", "Linear voltage period ", {"360°", "180°", "90°", "45°"}, 4, 430, 119, 232,
-                38);
-  RgSTH = group("RgSTH", " Tacho measuring range [Hz] ",
-                {"2048", "1024", "512", "256", "128", "64", "32", "16"}, 4, 430, 157, 232, 48);
-  RgSSI = group("RgSSI", " SSI mode ",
-                {"Single data, no ring register", "Ring register, position not refreshed",
-                 "Ring register, position refreshed"},
-                1, 430, 205, 232, 77);
-  RgAGCDis = group("RgAGCDis", " AGC ", {"Enabled", "Disabled"}, 2, 430, 288, 232, 38);
-  RgMONAGC = group("RgMONAGC", " Error pin function ", {"Analogue error", "Amplitude level"}, 2,
-                   430, 324, 232, 38);
-  RgPDint = group("RgPDint", " Interpolator power ", {"Enabled", "Disabled"}, 2, 430, 364, 232, 38);
-  RgABRiDis =
-      group("RgABRiDis", " Incremental outputs ", {"Enabled", "Disabled"}, 2, 430, 404, 232, 38);
+                 Items(chip::ConfigField::PDTR), 4, 174, 284, 250, 38);
+  RgBufSel = group("RgBufSel", " Bufsel ", Items(chip::ConfigField::BufSel), 2, 174, 324, 250, 38);
+  RgUVW = group("RgUVW", " UVW - number of pole pairs ", Items(chip::ConfigField::UVW), 8, 174, 364,
+                250, 38);
+  RgSign =
+      group("RgSign", " Outputs direction ", Items(chip::ConfigField::SIGN), 2, 174, 404, 250, 38);
+  RgDACT = group("RgDACT", " Vout/Tout pin function ", Items(chip::ConfigField::DACT), 2, 430, 81,
+                 232, 38);
+  RgDAC =
+      group("RgDAC", "Linear voltage period ", Items(chip::ConfigField::DAC), 4, 430, 119, 232, 38);
+  RgSTH = group("RgSTH", " Tacho measuring range [Hz] ", Items(chip::ConfigField::STH), 4, 430, 157,
+                232, 48);
+  RgSSI = group("RgSSI", " SSI mode ", Items(chip::ConfigField::SSI), 1, 430, 205, 232, 77);
+  RgAGCDis = group("RgAGCDis", " AGC ", Items(chip::ConfigField::AGCdis), 2, 430, 288, 232, 38);
+  RgMONAGC = group("RgMONAGC", " Error pin function ", Items(chip::ConfigField::MONAGC), 2, 430,
+                   324, 232, 38);
+  RgPDint = group("RgPDint", " Interpolator power ", Items(chip::ConfigField::PDint), 2, 430, 364,
+                  232, 38);
+  RgABRiDis = group("RgABRiDis", " Incremental outputs ", Items(chip::ConfigField::ABRiDis), 2, 430,
+                    404, 232, 38);
 }
 
 }  // namespace orvexa

@@ -33,7 +33,9 @@ class VirtualChip {
   // Sets a register directly, as a test or the bench would, with no side effect.
   void SetRegister(int reg, std::uint16_t value);
   // The stored value, without computing outputs.
-  std::uint16_t StoredRegister(int reg) const { return registers_.at(reg); }
+  std::uint16_t StoredRegister(int reg) const {
+    return registers_.at(static_cast<std::size_t>(reg));
+  }
 
   // EEPROM bits that keep a value whatever is written (mask: the stuck bits).
   void SetStuckEepromBits(int eepromReg, std::uint16_t mask, std::uint16_t value);
