@@ -22,13 +22,15 @@
 #include "SimDriver.h"
 #include "SteadyClock.h"
 #include "USBtoOrvexa_Main.h"
+#include "VirtualBox.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvexa-perf [--seconds N] [--panel] [--dial-samples N] [--startup-only]\n"
+    "usage: orvexa-perf [--seconds N] [--panel] [--still] [--dial-samples N] [--startup-only]\n"
     "  --seconds N       length of the continuous-refresh run (default 60)\n"
     "  --panel           keep the analogue panel shown during that run\n"
+    "  --still           the demo's magnet stands still instead of turning\n"
     "  --dial-samples N  dial updates to time (default 500)\n"
     "  --startup-only    stop as soon as the main window is shown\n"
     "Run it in the folder that holds the dial pictures, on a display.\n";
@@ -59,6 +61,8 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
       }
     } else if (std::strcmp(arg, "--panel") == 0) {
       options->panelShown = true;
+    } else if (std::strcmp(arg, "--still") == 0) {
+      options->magnetStill = true;
     } else if (std::strcmp(arg, "--startup-only") == 0) {
       options->startupOnly = true;
     } else if (std::strncmp(arg, "--", 2) == 0) {
@@ -95,7 +99,15 @@ int main(int argc, char** argv) {
   orvexa::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
-  orvexa::AddDemoBox(box);
+  orvexa::sim::VirtualBox& demoBox = orvexa::AddDemoBox(box);
+  if (options.magnetStill) {
+    // A readout that never changes: what the program costs when nothing moves.
+    for (const auto& chip : demoBox.Chips()) {
+      orvexa::sim::MagnetState magnet = chip->Magnet();
+      magnet.speedHz = 0.0;
+      chip->SetMagnet(magnet);
+    }
+  }
   orvexa::perf::DriverCpuMeter driverCpu(box);
   orvexa::perf::ReadoutCountingDriver driver(driverCpu);
   orvexa::perf::PerfResults results;

@@ -11,6 +11,8 @@ struct PerfOptions {
   int seconds = 60;
   // Whether the analogue panel is shown during that run.
   bool panelShown = false;
+  // Whether the demo's magnet stands still, so that the readout never changes.
+  bool magnetStill = false;
   // Stop once the main window is on the screen.
   bool startupOnly = false;
   int dialSamples = 500;

@@ -106,6 +106,10 @@ QRegion LayeredImageView::widgetAreaOf(const RotatingBitmapLayer& layer) const {
     return {};
   }
   const QTransform toWidget = layer.toPicture() * pictureToWidget();
+  const auto& memo = layer.areaMemo_;
+  if (memo && memo->drawn == drawn && memo->toWidget == toWidget) {
+    return memo->area;
+  }
   const bool wide = drawn.width() >= drawn.height();
   const double length = wide ? drawn.width() : drawn.height();
   const double thickness = wide ? drawn.height() : drawn.width();
@@ -119,6 +123,7 @@ QRegion LayeredImageView::widgetAreaOf(const RotatingBitmapLayer& layer) const {
     // One pixel more on each side for the smooth resampling's spill.
     area += toWidget.mapRect(piece).toAlignedRect().adjusted(-1, -1, 1, 1);
   }
+  layer.areaMemo_ = RotatingBitmapLayer::AreaMemo{drawn, toWidget, area};
   return area;
 }
 
