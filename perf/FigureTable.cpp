@@ -91,9 +91,9 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
   const double rate = wall > 0 ? results.outputRequests / wall : 0.0;
   const double answeredRate = wall > 0 ? results.answeredRequests / wall : 0.0;
   const double cpuShare = wall > 0 ? results.refreshCpuSeconds / wall : 0.0;
-  const std::string during =
-      Format(" (%.0f s%s%s)", wall, options.panelShown ? ", panel shown" : ", panel hidden",
-             options.chartShown ? ", chart shown" : "");
+  const std::string during = Format(
+      " (%.0f s%s%s)", wall, options.panelShown ? ", panel shown" : ", panel hidden",
+      options.chartShown ? ", chart shown" : "", options.magnetStill ? ", magnet still" : "");
   figures.push_back({"readouts per second" + during, Format("%.2f", rate), ">= 19.5",
                      rate >= kReadoutsPerSecondGoal});
   figures.push_back(

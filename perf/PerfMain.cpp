@@ -22,16 +22,18 @@
 #include "SimDriver.h"
 #include "SteadyClock.h"
 #include "USBtoOrvexa_Main.h"
+#include "VirtualBox.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvexa-perf [--seconds N] [--panel] [--chart] [--dial-samples N]\n"
+    "usage: orvexa-perf [--seconds N] [--panel] [--chart] [--still] [--dial-samples N]\n"
     "                   [--chart-samples N] [--startup-only]\n"
     "       orvexa-perf --recording [--hours N]\n"
     "  --seconds N        length of the continuous-refresh run (default 60)\n"
     "  --panel            keep the analogue panel shown during that run\n"
     "  --chart            keep the Chart window shown during that run\n"
+    "  --still            the demo's magnet stands still instead of turning\n"
     "  --dial-samples N   dial updates to time (default 500)\n"
     "  --chart-samples N  chart repaints to time (default 500)\n"
     "  --startup-only     stop as soon as the main window is shown\n"
@@ -76,6 +78,8 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
       options->chartShown = true;
     } else if (std::strcmp(arg, "--recording") == 0) {
       options->recordingOnly = true;
+    } else if (std::strcmp(arg, "--still") == 0) {
+      options->magnetStill = true;
     } else if (std::strcmp(arg, "--startup-only") == 0) {
       options->startupOnly = true;
     } else if (std::strncmp(arg, "--", 2) == 0) {
@@ -119,7 +123,15 @@ int main(int argc, char** argv) {
   orvexa::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
-  orvexa::AddDemoBox(box);
+  orvexa::sim::VirtualBox& demoBox = orvexa::AddDemoBox(box);
+  if (options.magnetStill) {
+    // A readout that never changes: what the program costs when nothing moves.
+    for (const auto& chip : demoBox.Chips()) {
+      orvexa::sim::MagnetState magnet = chip->Magnet();
+      magnet.speedHz = 0.0;
+      chip->SetMagnet(magnet);
+    }
+  }
   orvexa::perf::DriverCpuMeter driverCpu(box);
   orvexa::perf::ReadoutCountingDriver driver(driverCpu);
   orvexa::perf::PerfResults results;

@@ -15,6 +15,8 @@ struct PerfOptions {
   // run.
   bool panelShown = false;
   bool chartShown = false;
+  // Whether the demo's magnet stands still, so that the readout never changes.
+  bool magnetStill = false;
   // Stop once the main window is on the screen.
   bool startupOnly = false;
   int dialSamples = 500;

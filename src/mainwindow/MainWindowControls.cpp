@@ -66,6 +66,13 @@ QStringList Items(chip::ConfigField field) {
   return items;
 }
 
+// A readout label's place and size, which never change: a label of fixed
+// size asks its parent for no new layout each time its text changes.
+void PlaceReadoutLabel(ReadoutLabel* label, int left, int top, int width, int height) {
+  label->move(left, top);
+  label->setFixedSize(width, height);
+}
+
 QPixmap Glyph(const char* fileName) {
   return QPixmap(pictures::CompiledPicturePath(fileName));
 }
@@ -134,11 +141,11 @@ void TForm1::CreateHeaderControls() {
   // Right-aligned on the design's right edge; wide enough for the widest
   // angle, and clear of the link health texts to its left, which a label
   // that paints what lies beneath it would otherwise copy.
-  LabelPOSdeg->setGeometry(60, 0, 160, 42);
+  PlaceReadoutLabel(LabelPOSdeg, 60, 0, 160, 42);
   LabelPOSdeg->setAlignment(Qt::AlignRight | Qt::AlignTop);
   LabelPOSInc = MakeReadoutLabel(PanelHiddenDisplay, "LabelPOSInc", "--",
                                  DesignFont("Arial Narrow", 19, true));
-  LabelPOSInc->setGeometry(230, 12, 90, 23);
+  PlaceReadoutLabel(LabelPOSInc, 230, 12, 90, 23);
   LabelPOSInc->setAlignment(Qt::AlignRight | Qt::AlignTop);
   PanelHiddenDisplay->hide();
 
@@ -181,7 +188,7 @@ void TForm1::CreateReadoutControls() {
   LblPosRel = MakeReadoutLabel(GbRelativePosition, "LblPosRel", "....",
                                DesignFont("Arial Narrow", 27, true));
   LblPosRel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  LblPosRel->setGeometry(4, 14, 144, 36);
+  PlaceReadoutLabel(LblPosRel, 4, 14, 144, 36);
   RbNumber = Placed(new QRadioButton("Number", GbRelativePosition), "RbNumber", 3, 53, 62, 17);
   RbNumber->setChecked(true);
   Rbdegrees = Placed(new QRadioButton("Degrees", GbRelativePosition), "Rbdegrees", 86, 53, 66, 17);
@@ -189,16 +196,16 @@ void TForm1::CreateReadoutControls() {
   GbAbsolutePosition =
       Placed(new QGroupBox(" Absolute position ", this), "GbAbsolutePosition", 13, 193, 155, 38);
   LblPosAbs = MakeReadoutLabel(GbAbsolutePosition, "LblPosAbs", "....", readoutFont);
-  LblPosAbs->setGeometry(11, 17, 140, 15);
+  PlaceReadoutLabel(LblPosAbs, 11, 17, 140, 15);
   GbTachoInf = Placed(new QGroupBox(" Tacho ", this), "GbTachoInf", 13, 232, 155, 41);
   LblTaho = MakeReadoutLabel(GbTachoInf, "LblTaho", "....", readoutFont);
-  LblTaho->setGeometry(11, 11, 140, 28);
+  PlaceReadoutLabel(LblTaho, 11, 11, 140, 28);
   GbMagnetStatus = Placed(new QGroupBox("Magnet status", this), "GbMagnetStatus", 13, 276, 155, 37);
   LblMagnetSt = MakeReadoutLabel(GbMagnetStatus, "LblMagnetSt", "....", readoutFont);
-  LblMagnetSt->setGeometry(11, 17, 140, 15);
+  PlaceReadoutLabel(LblMagnetSt, 11, 17, 140, 15);
   GbAGCgain = Placed(new QGroupBox("AGC level", this), "GbAGCgain", 13, 313, 155, 38);
   LblAGCgain = MakeReadoutLabel(GbAGCgain, "LblAGCgain", "....", readoutFont);
-  LblAGCgain->setGeometry(11, 17, 140, 15);
+  PlaceReadoutLabel(LblAGCgain, 11, 17, 140, 15);
 
   const QFont powerFont = DesignFont("MS Reference Sans Serif", 11, true);
   BtnON = Placed(new QPushButton("Power ON", this), "BtnON", 10, 354, 78, 27);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <array>
+
 #include "AnaloguePanel.h"
 #include "Clock.h"
 #include "DesktopServices.h"
@@ -27,6 +29,18 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), text.size());
 }
 
+// What a readout label shows: a change of any of it needs a paint.
+struct ShownLook {
+  QString text;
+  QColor colour;
+  QFont font;
+
+  static ShownLook Of(const QLabel& label) {
+    return {label.text(), label.palette().color(QPalette::WindowText), label.font()};
+  }
+  bool operator==(const ShownLook& other) const = default;
+};
+
 }  // namespace
 
 void TForm1::ShowNoReadout() {
@@ -50,6 +64,8 @@ void TForm1::ShowPositionTexts(const chip::Readout& readout) {
 }
 
 void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
+  const std::array<ShownLook, 3> before = {ShownLook::Of(*LblPosRel), ShownLook::Of(*LabelPOSdeg),
+                                           ShownLook::Of(*LabelPOSInc)};
   LblPosRel->SetFlagged(readout.relativeRed);
   ShowPositionTexts(readout);
   LblPosAbs->SetFlagged(readout.absoluteRed);
@@ -63,10 +79,16 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
   LblTaho->SetFlagged(readout.tachoRed);
   LblAGCgain->setText(Text(readout.agcText));
   // The position labels change at once, even while the thread goes on with
-  // blocking link traffic.
-  LblPosRel->repaint();
-  LabelPOSdeg->repaint();
-  LabelPOSInc->repaint();
+  // blocking link traffic; a still position costs no paint. A change has
+  // already asked for an update, and one synchronous repaint paints every
+  // label waiting for one.
+  const std::array<ReadoutLabel*, 3> position = {LblPosRel, LabelPOSdeg, LabelPOSInc};
+  for (std::size_t i = 0; i < position.size(); ++i) {
+    if (position[i]->isVisible() && ShownLook::Of(*position[i]) != before[i]) {
+      position[i]->repaint();
+      break;
+    }
+  }
 }
 
 void TForm1::RefreshReadout() {
