@@ -83,7 +83,7 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   tools_->addWidget(new QLabel(QStringLiteral("Span"), this));
   tools_->addWidget(CbSpan);
   tools_->addWidget(BtnPause);
-  BtnLab = new QPushButton(QStringLiteral("Lab…"), this);
+  BtnLab = new QPushButton(QStringLiteral("&Lab…"), this);
   BtnLab->setObjectName(QStringLiteral("BtnLab"));
   BtnLab->setToolTip(QStringLiteral(
       "Measures the noise at rest and the linearity of a steadily turning magnet on these "

@@ -132,7 +132,7 @@ void LabWindow::CreateControls() {
   run->addWidget(BtnStop);
   run->addWidget(LblStale);
 
-  BtnSaveReport = new QPushButton(QStringLiteral("Save report…"), this);
+  BtnSaveReport = new QPushButton(QStringLiteral("Save &report…"), this);
   BtnSaveReport->setObjectName(QStringLiteral("BtnSaveReport"));
   BtnSaveReport->setToolTip(
       QStringLiteral("Writes every figure and the error curve to a JSON file, and the plots to "
@@ -156,8 +156,8 @@ void LabWindow::CreateControls() {
   connect(BtnStop, &QPushButton::clicked, this, [this] { StopClick(); });
   connect(BtnSaveReport, &QPushButton::clicked, this, [this] { SaveReportClick(); });
   LblRun->setText(
-      QStringLiteral("Pick a measurement. It runs on the readouts of the main "
-                     "window's continuous reading."));
+      QStringLiteral("Pick a measurement. It runs on the readouts the main window takes while "
+                     "\"Continuously refreshed\" is ticked."));
   EnableControls();
 }
 
@@ -168,7 +168,7 @@ QWidget* LabWindow::NoiseGroup() {
   SeCount->setRange(kFewestReadouts, kMostReadouts);
   SeCount->setValue(analysis::NoiseMeasurement::kDefaultCount);
   SeCount->setToolTip(QStringLiteral("How many readouts the run takes, 20 a second."));
-  BtnNoise = new QPushButton(QStringLiteral("Measure noise"), group);
+  BtnNoise = new QPushButton(QStringLiteral("Measure &noise"), group);
   BtnNoise->setObjectName(QStringLiteral("BtnNoise"));
   BtnNoise->setToolTip(QStringLiteral("The magnet must not move during the run."));
   NewResultLines(group, LblNoiseVerdict, LblNoiseRefusal, LblNoiseFigures, "LblNoiseVerdict",
@@ -191,7 +191,7 @@ QWidget* LabWindow::LinearityGroup() {
   SeTurns->setToolTip(QStringLiteral(
       "How far the magnet turns during the run, one way or both. Turn it steadily at no more "
       "than 0.6 turns a second, so that each turn has at least 32 readouts."));
-  BtnLinearity = new QPushButton(QStringLiteral("Measure linearity"), group);
+  BtnLinearity = new QPushButton(QStringLiteral("Measure &linearity"), group);
   BtnLinearity->setObjectName(QStringLiteral("BtnLinearity"));
   BtnLinearity->setToolTip(SeTurns->toolTip());
   NewResultLines(group, LblLinearityVerdict, LblLinearityRefusal, LblLinearityFigures,
