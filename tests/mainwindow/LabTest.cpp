@@ -114,8 +114,8 @@ TEST_P(LabNoise, ShowsTheInjectedNoise) {
   EXPECT_EQ(bars.size(), static_cast<int>(result.histogram.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lab, LabNoise, ::testing::Values(0.5, 4.0), [](const auto& info) {
-  return "Counts" + std::to_string(static_cast<int>(info.param * 10));
+INSTANTIATE_TEST_SUITE_P(Lab, LabNoise, ::testing::Values(0.5, 4.0), [](const auto& test) {
+  return "Counts" + std::to_string(static_cast<int>(test.param * 10));
 });
 
 TEST_F(LabTest, ALinearityRunShowsTheInjectedHarmonicsAndTheErrorCurve) {
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Lab, LabRefusal,
                                                        "The magnet was not in range"},
                                            RefusalCase{"TooFast", 1.0, sim::MagnetDistance::InRange,
                                                        "Only 19.6 readouts a turn"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LabTest, FailedReadoutsAreCountedAsFailedAndTheirStaleRegistersLeftOut) {
   chip_->SetAngleError({.noiseCounts = 2.0});
