@@ -2,7 +2,8 @@
 # Takes the README's screenshots from the demo program on a virtual X server:
 # the main window, its folded compact readout (also while replies are lost),
 # the analogue panel in Position and in Tacho mode, the Virtual bench, and
-# the Chart window after the bench moved the magnet about.
+# the Chart window after the bench moved the magnet about, and the Lab
+# window's measurements of a chip with an off-centre magnet.
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
@@ -171,6 +172,16 @@ click "$panel" 80 $((panel_height - 10))
 settle 1
 shoot "$panel" analogue-tacho
 
+# An off-centre magnet: the chip's error repeats once a turn (first
+# harmonic 1.5° at 60°), with 1.5 counts of noise. From the noise field
+# the first harmonic's amplitude is six fields back, its phase one after.
+bench_field n 1.5
+bench_key n shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab ctrl+a
+xdotool type --delay 15 1.5
+xdotool key Tab ctrl+a
+xdotool type --delay 15 60
+xdotool key Return
+
 # The bench after a field change: resolution 1024 in the main window writes
 # register 51, which shows in the register view and on the wire; polling is
 # hidden so that the connection's and the change's commands stand out.
@@ -183,3 +194,24 @@ xdotool windowfocus --sync "$main"
 settle
 shoot "$bench" virtual-bench
 
+
+# The Lab window, from the Chart window's "Lab…": noise at rest, then the
+# linearity over two turns at a quarter turn a second; the error curve
+# shows the off-centre magnet.
+bench_field s 0
+click "$main" 130 54
+chart=$(window "Chart")
+xdotool windowfocus --sync "$chart"
+xdotool key --clearmodifiers alt+l
+lab=$(window "Lab")
+xdotool windowmove --sync "$lab" 0 0
+xdotool windowfocus --sync "$lab"
+xdotool key --clearmodifiers alt+n
+settle 11
+bench_field s 0.25
+xdotool windowfocus --sync "$lab"
+xdotool key --clearmodifiers alt+l
+settle 9.5
+xdotool mousemove 1590 1190
+settle
+shoot "$lab" lab

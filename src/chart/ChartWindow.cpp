@@ -13,6 +13,7 @@
 #include "ChartCursor.h"
 #include "ChartPlot.h"
 #include "FirstPlacement.h"
+#include "LabWindow.h"
 #include "MagnetBandPlot.h"
 #include "StaleLook.h"
 #include "ValuesText.h"
@@ -52,6 +53,7 @@ QString BandKeyText() {
 ChartWindow::ChartWindow(ChartServices services, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window),
       mainWindow_(mainWindow),
+      labDialogs_(services.recording.dialogs),
       timeline_(std::move(services.wallClock)) {
   setObjectName(QStringLiteral("Chart"));
   setWindowTitle(QStringLiteral("Chart"));
@@ -75,19 +77,18 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   BtnPause->setToolTip(QStringLiteral(
       "Stops the plots; the readouts go on being kept. While paused, drag the time axis and "
       "turn the mouse wheel to zoom."));
-  LblStale = new QLabel(QStringLiteral(" Readout not current "), this);
-  LblStale->setObjectName(QStringLiteral("LblStale"));
-  LblStale->setAutoFillBackground(true);
-  QPalette mark = LblStale->palette();
-  mark.setColor(QPalette::Window, StaleTextColour());
-  mark.setColor(QPalette::WindowText, Qt::white);
-  LblStale->setPalette(mark);
-  LblStale->hide();
+  LblStale = NewStaleMark(this);
 
   tools_ = new QHBoxLayout;
   tools_->addWidget(new QLabel(QStringLiteral("Span"), this));
   tools_->addWidget(CbSpan);
   tools_->addWidget(BtnPause);
+  BtnLab = new QPushButton(QStringLiteral("&Lab…"), this);
+  BtnLab->setObjectName(QStringLiteral("BtnLab"));
+  BtnLab->setToolTip(QStringLiteral(
+      "Measures the noise at rest and the linearity of a steadily turning magnet on these "
+      "readouts."));
+  tools_->addWidget(BtnLab);
   tools_->addStretch(1);
   tools_->addWidget(LblStale);
 
@@ -122,6 +123,7 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   connect(CbSpan, &QComboBox::currentIndexChanged, this, [this] { SpanChanged(); });
   connect(BtnPause, &QPushButton::toggled, this, [this](bool paused) { PauseToggled(paused); });
   connect(Plot, &ChartPlot::cursorMoved, this, [this](double seconds) { CursorMoved(seconds); });
+  connect(BtnLab, &QPushButton::clicked, this, [this] { ShowLab(); });
   connect(Plot, &ChartPlot::cursorLeft, this, [this] { CursorLeft(); });
   Plot->UseTimeLabelsFor(SpanSeconds());
   ShowValuesOf(nullptr);
@@ -145,6 +147,24 @@ void ChartWindow::AddReadout(const chip::ReadoutRecord& record) {
   if (!Paused()) {
     FollowNewest(false);
   }
+}
+
+void ChartWindow::AddReadout(const chip::ReadoutRecord& record,
+                             const analysis::TimedReadout& timed) {
+  AddReadout(record);
+  if (Lab != nullptr) {
+    Lab->AddReadout(timed);
+  }
+}
+
+void ChartWindow::ShowLab() {
+  if (Lab == nullptr) {
+    Lab = new lab::LabWindow(labDialogs_, this);
+    Lab->SetStale(stale_);
+  }
+  Lab->show();
+  Lab->raise();
+  Lab->activateWindow();
 }
 
 void ChartWindow::FollowNewest(bool redraw) {
@@ -190,6 +210,9 @@ void ChartWindow::PauseToggled(bool paused) {
 void ChartWindow::SetStale(bool stale) {
   stale_ = stale;
   LblStale->setVisible(stale);
+  if (Lab != nullptr) {
+    Lab->SetStale(stale);
+  }
   QPalette palette = LblValues->palette();
   palette.setColor(QPalette::WindowText,
                    stale ? StaleTextColour() : this->palette().color(QPalette::WindowText));

@@ -14,6 +14,16 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
+namespace orvexa {
+class UserDialogs;
+}
+namespace orvexa::analysis {
+struct TimedReadout;
+}
+namespace orvexa::lab {
+class LabWindow;
+}
+
 namespace orvexa::chart {
 
 class ChartCursor;
@@ -43,6 +53,9 @@ class ChartWindow : public QWidget {
   // One readout, successful or failed, stamped with the program's tick
   // count in `record.timeMs`.
   void AddReadout(const chip::ReadoutRecord& record);
+  // The same readout also as the Lab window measures it: its registers and
+  // the high-resolution time its request went out.
+  void AddReadout(const chip::ReadoutRecord& record, const analysis::TimedReadout& timed);
 
   // Greys the newest values and shows a mark while the readout is no longer
   // current.
@@ -66,6 +79,9 @@ class ChartWindow : public QWidget {
   ChartPlot* Plot = nullptr;
   QLabel* LblBandKey = nullptr;
   RecordingBar* Recording = nullptr;
+  QPushButton* BtnLab = nullptr;
+  // Made when "Lab…" first opens it, then kept as long as this window.
+  lab::LabWindow* Lab = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -80,8 +96,10 @@ class ChartWindow : public QWidget {
   void ShowValuesOf(const ChartSample* sample);
   void CursorMoved(double seconds);
   void CursorLeft();
+  void ShowLab();
 
   QWidget* mainWindow_;
+  UserDialogs& labDialogs_;
   ReadoutTimeline timeline_;
   ChartHistory history_;
   std::unique_ptr<ChartCursor> cursor_;

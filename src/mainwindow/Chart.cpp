@@ -6,6 +6,7 @@
 #include "ChartWindow.h"
 #include "Clock.h"
 #include "ReadoutRecord.h"
+#include "TimedReadout.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
@@ -27,8 +28,8 @@ void TForm1::cbChartClick() {
   }
 }
 
-void TForm1::FeedChart(const chip::ReadoutRecord& record) {
-  Chart->AddReadout(record);
+void TForm1::FeedChart(const chip::ReadoutRecord& record, const analysis::TimedReadout& timed) {
+  Chart->AddReadout(record, timed);
 }
 
 }  // namespace orvexa

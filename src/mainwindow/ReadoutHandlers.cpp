@@ -11,6 +11,7 @@
 #include "InterfaceLink.h"
 #include "Readout.h"
 #include "ReadoutRecord.h"
+#include "TimedReadout.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
@@ -93,14 +94,18 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
 
 void TForm1::RefreshReadout() {
   const std::uint32_t tick = services_.clock.TickCount();
-  if (!link_.ReadOutputs(state_.ChipAddress)) {
+  // The lab's measurements want the time to better than the tick count's
+  // millisecond: a magnet turning at half a turn a second moves by two
+  // counts in one.
+  const analysis::TimedReadout timed = analysis::TakeReadout(link_);
+  if (!timed.ok) {
     NoteReadout(false);
     ShowNoReadout();
-    FeedChart(chip::FailedReadout(tick));
+    FeedChart(chip::FailedReadout(tick), timed);
     return;
   }
   NoteReadout(true);
-  FeedChart(chip::RecordReadout(state_, tick));
+  FeedChart(chip::RecordReadout(state_, tick), timed);
   const chip::Readout readout = chip::DecodeReadout(state_);
   ShowReadoutLabels(readout);
   if (Form2 != nullptr) {

@@ -34,6 +34,9 @@ struct ReadoutRecord;
 namespace chart {
 class ChartWindow;
 }  // namespace chart
+namespace analysis {
+struct TimedReadout;
+}  // namespace analysis
 
 class Clock;
 class GlyphButton;
@@ -300,7 +303,7 @@ class TForm1 : public QWidget {
   // The Chart window: made with the main window, fed every readout
   // (Chart.cpp); its place and size with the display settings.
   void CreateChart();
-  void FeedChart(const chip::ReadoutRecord& record);
+  void FeedChart(const chip::ReadoutRecord& record, const analysis::TimedReadout& timed);
   void ApplyChartPlace();
   // Whether the next load of the display settings also opens or closes the
   // Chart window as saved: the first load, at start-up, and "LOAD DISPLAY
