@@ -32,7 +32,8 @@ std::string RegisterDifference::Text() const {
   const std::uint16_t bits = Bits();
   for (int bit = 15; bit >= 0; --bit) {
     if ((bits >> bit & 1) != 0) {
-      text += " " + std::to_string(bit);
+      text += ' ';
+      text += std::to_string(bit);
     }
   }
   return text;
