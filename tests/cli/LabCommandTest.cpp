@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "CliFixture.h"
 #include "VirtualChip.h"
@@ -14,6 +16,29 @@ namespace orvexa::testing {
 namespace {
 
 class LabCommand : public CliFixture {};
+
+// The link's clock, which does something once at a given tick: turns the
+// magnet back, or asks the run to stop as Ctrl-C does.
+class ClockWithEvent final : public Clock {
+ public:
+  ClockWithEvent(VirtualClock& clock, std::uint32_t tick, std::function<void()> event)
+      : clock_(clock), tick_(tick), event_(std::move(event)) {}
+  std::uint32_t TickCount() override {
+    const std::uint32_t now = clock_.TickCount();
+    if (now >= tick_ && event_) {
+      std::exchange(event_, nullptr)();
+    }
+    return now;
+  }
+  void Sleep(std::uint32_t milliseconds) override { clock_.Sleep(milliseconds); }
+  std::int64_t HighResCounter() override { return clock_.HighResCounter(); }
+  std::int64_t HighResFrequency() override { return clock_.HighResFrequency(); }
+
+ private:
+  VirtualClock& clock_;
+  std::uint32_t tick_;
+  std::function<void()> event_;
+};
 
 // The number after `"key": ` at or after `from` in a JSON text; NaN when
 // there is none.
@@ -111,6 +136,36 @@ TEST_F(LabCommand, AnExactChipReadsWithinOneCountAndTheCurveIsWrittenAsCsv) {
     EXPECT_LT(std::fabs(error), 360.0 / 4096) << lines[i];
     lastAngle = angle;
   }
+}
+
+// Turned one way and back: the hysteresis is reported, and the band's lag,
+// the same at every angle, does not show in it.
+TEST_F(LabCommand, BothDirectionsTurnedReportTheHysteresis) {
+  ClockWithEvent reversing(clock_, clock_.TickCount() + 7000, [this] {
+    sim::MagnetState magnet = chip_->Magnet();
+    magnet.speedHz = -magnet.speedHz;
+    chip_->SetMagnet(magnet);
+  });
+  runClock_ = &reversing;
+  const Result result =
+      Run({"--virtual", "--magnet-speed", "0.25", "--h1-amplitude", "1", "--h1-phase", "60",
+           "--hysteresis", "8", "lab", "linearity", "--turns", "3", "--format", "json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("\"both_directions\": true"), std::string::npos) << result.out;
+  EXPECT_LT(JsonNumber(result.out, "hysteresis_deg"), 0.5 * 360.0 / 4096);
+  const HarmonicFound first = JsonHarmonic(result.out, 1);
+  EXPECT_NEAR(first.amplitude, 1.0, 0.05);
+  EXPECT_LT(AngleApart(first.phase, 60.0), 2.0);
+}
+
+TEST_F(LabCommand, AStillMagnetStoppedByCtrlCIsRefusedAsLessThanOneTurn) {
+  ClockWithEvent stopping(clock_, clock_.TickCount() + 5000, [this] { stop_ = true; });
+  runClock_ = &stopping;
+  const Result result = Run({"--virtual", "--magnet-speed", "0", "lab", "linearity"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("at least one whole turn is needed"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty()) << "a refusal prints no figures: " << result.out;
+  EXPECT_FALSE(box_->SupplyOn()) << "the supply is left as it was found";
 }
 
 TEST_F(LabCommand, InjectedNoiseComesBackWithinTenPercentOverTheDefaultRun) {
