@@ -10,6 +10,7 @@
 #include "FtDriver.h"
 #include "SettingsLocation.h"
 #include "SystemDriver.h"
+#include "VirtualBench.h"
 
 namespace orvexa::cli {
 
@@ -24,6 +25,7 @@ inline constexpr int kExitNoChip = 4;
 struct DriverRequest {
   bool virtualBox = false;         // --virtual
   std::optional<DriverKind> kind;  // --driver or ORVEXA_DRIVER; nothing: the default
+  VirtualBench bench;              // what the virtual box's chip is set to
 };
 
 // The driver a run talks through, and the settings file that remembers the

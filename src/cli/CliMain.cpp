@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         // program remembers it.
         if (request.virtualBox) {
           virtualDriver = std::make_unique<orvexa::sim::SimDriver>(clock);
-          orvexa::AddDemoBox(*virtualDriver);
+          orvexa::cli::ApplyBench(request.bench, orvexa::AddDemoBox(*virtualDriver));
           return {virtualDriver.get(), "",
                   orvexa::LocateSettingsFile(folder / "orvexa-interface-demo")};
         }

@@ -17,7 +17,7 @@ struct CommandSpec {
   int (*run)(CommandContext&);
 };
 
-constexpr std::array<CommandSpec, 10> kCommands{{
+constexpr std::array<CommandSpec, 11> kCommands{{
     {"list", "list",
      "Lists every FTDI device: index, serial number, description, whether another\n"
      "program holds it open, and whether it is an Orvexa interface box.\n",
@@ -73,6 +73,22 @@ constexpr std::array<CommandSpec, 10> kCommands{{
      "of JSON per run to LOGFILE (time, box, chip address, file and its SHA-256,\n"
      "result, differing bits); earlier lines are never rewritten.\n",
      "audit", ProgramCommand},
+    {"lab", "lab noise [--count N] | lab linearity [--turns N] [--curve FILE]",
+     "noise: the noise at rest over N readouts (default 200, 10 s; keep the magnet\n"
+     "still): mean, standard deviation and peak-to-peak in counts and degrees, and\n"
+     "the magnet's status and AGC during the run.\n"
+     "linearity: the magnet turned steadily for N whole turns (default 2), one\n"
+     "way or both, below 0.6 turns per second (20 readouts a second, at least 32\n"
+     "a turn): the angle error's peak-to-peak (the integral non-linearity), its\n"
+     "harmonics 1 to 8 (amplitude and phase: error = amplitude x cos(order x\n"
+     "angle - phase)) and, when both directions were turned, the hysteresis.\n"
+     "--curve writes the error curve to FILE as CSV (angle and error in degrees);\n"
+     "an existing FILE is never overwritten.\n"
+     "A failed readout is left out and counted. A run that cannot be measured\n"
+     "(less than one turn, speed not steady, under 32 readouts a turn, magnet not\n"
+     "in range) is refused with exit code 1 and the reason on stderr.\n"
+     "Example: orvexa-cli --virtual --magnet-speed 0.25 --h1-amplitude 1 lab linearity\n",
+     "count turns curve", LabCommand},
 }};
 
 constexpr std::string_view kCommonHelp =
@@ -98,13 +114,14 @@ void PrintHelp(std::ostream& out) {
   for (const CommandSpec& spec : kCommands) {
     out << "  " << spec.synopsis << '\n';
   }
-  out << '\n' << kCommonHelp;
+  out << '\n' << kCommonHelp << '\n' << kBenchHelp;
 }
 
 void PrintCommandHelp(std::ostream& out, const CommandSpec& spec) {
   out << "usage: orvexa-cli [OPTIONS] " << spec.synopsis << "\n\n"
       << spec.help << '\n'
-      << kCommonHelp;
+      << kCommonHelp << '\n'
+      << kBenchHelp;
 }
 
 }  // namespace
@@ -126,6 +143,9 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
       PrintHelp(environment.out);
     }
     return kExitSuccess;
+  }
+  if (!invocation.common.bench.Empty() && !invocation.common.virtualBox) {
+    return context.Usage("--" + invocation.common.bench.firstOption + " works with --virtual only");
   }
   if (invocation.words.empty()) {
     return context.Usage("no command given");

@@ -7,7 +7,7 @@ namespace orvexa::cli {
 FtDriver* CommandContext::Driver() {
   if (!chosen_) {
     const CommonOptions& common = invocation_.common;
-    choice_ = environment_.chooseDriver({common.virtualBox, common.driver});
+    choice_ = environment_.chooseDriver({common.virtualBox, common.driver, common.bench});
     chosen_ = true;
     if (!choice_.problem.empty()) {
       Err() << "orvexa-cli: " << choice_.problem << '\n';

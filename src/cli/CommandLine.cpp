@@ -100,6 +100,10 @@ bool ApplyOption(std::string_view name, const std::vector<std::string>& argument
     }
     return true;
   }
+  if (IsBenchOption(name)) {
+    const std::optional<std::string> text = value();
+    return text && ApplyBenchOption(name, *text, common.bench, error);
+  }
   if (std::find(std::begin(kCommandOptions), std::end(kCommandOptions), name) !=
       std::end(kCommandOptions)) {
     const std::optional<std::string> text = value();

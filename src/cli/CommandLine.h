@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SystemDriver.h"
+#include "VirtualBench.h"
 
 namespace orvexa::cli {
 
@@ -19,6 +20,7 @@ struct CommonOptions {
   std::optional<std::uint8_t> address;  // --address N
   std::optional<DriverKind> driver;     // --driver, else ORVEXA_DRIVER
   bool virtualBox = false;              // --virtual
+  VirtualBench bench;                   // the virtual chip's settings
   OutputFormat format = OutputFormat::Text;
   bool help = false;
 };
@@ -42,7 +44,8 @@ struct ParsedCommandLine {
 };
 
 // The options that take a value and belong to one command only.
-inline constexpr std::string_view kCommandOptions[] = {"count", "interval", "seconds", "audit"};
+inline constexpr std::string_view kCommandOptions[] = {"count", "interval", "seconds",
+                                                       "audit", "turns",    "curve"};
 
 // Parses the arguments. Options go before or after the command; "--name
 // value" and "--name=value" both work; "--" ends the options.

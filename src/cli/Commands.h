@@ -55,6 +55,7 @@ int SetCommand(CommandContext& context);
 int AddressCommand(CommandContext& context);
 int ZeroCommand(CommandContext& context);
 int ProgramCommand(CommandContext& context);
+int LabCommand(CommandContext& context);
 
 // The configuration file `fileName` read and checked whole: its eight words,
 // or kExitUsage with the reason on stderr when it is no configuration file

@@ -46,6 +46,7 @@ class CliFixture : public ::testing::Test {
         .clock = *runClock_,
         .chooseDriver = [this](const cli::DriverRequest& request) -> cli::DriverChoice {
           lastRequest_ = request;
+          cli::ApplyBench(request.bench, *box_);
           return {runDriver_, "", SettingsBesideExecutable(folder_ / "orvexa-interface")};
         },
         .stop = &stop_,
