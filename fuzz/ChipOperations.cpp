@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AddressAndZero.h"
+#include "BoxProtocol.h"
 #include "ConfigFields.h"
 #include "ConfigurationFile.h"
 #include "EepromTransfer.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::uint16_t kAddressBits = 0x007F;
 constexpr std::uint16_t kZeroBits = 0x0FFF;
-constexpr std::size_t kAllBytes = 2 * kRegisterCount;
 
 void CheckChipOperation(const FuzzWorld& world, const Mirror& before, std::uint16_t ownBits,
                         bool mirrorCounts) {
@@ -34,7 +34,8 @@ void CheckChipOperation(const FuzzWorld& world, const Mirror& before, std::uint1
 const Exchange* LastWholeReadAll(const FuzzWorld& world) {
   const std::vector<Exchange>& exchanges = world.driver.Exchanges();
   const auto found = std::find_if(exchanges.rbegin(), exchanges.rend(), [](const Exchange& e) {
-    return e.request.size() == 2 && e.request[0] == 'W' && e.waiting.size() >= kAllBytes;
+    return e.request.size() == 2 && e.request[0] == protocol::kReadAll &&
+           e.waiting.size() >= protocol::kAllRegistersBytes;
   });
   return found == exchanges.rend() ? nullptr : &*found;
 }
@@ -75,7 +76,8 @@ void ProgramEeprom(FuzzWorld& world, const Mirror& before) {
     ORVEXA_FUZZ_CHECK(readAll != nullptr, "the image was compared with one that arrived");
     bool matches = true;
     for (std::size_t k = 0; k < 8; ++k) {
-      matches &= WordAt(readAll->waiting, k) == WordAt(readAll->waiting, 48 + k);
+      matches &=
+          protocol::ReplyWord(readAll->waiting, k) == protocol::ReplyWord(readAll->waiting, 48 + k);
     }
     ORVEXA_FUZZ_CHECK(matches == (outcome == chip::ProgramOutcome::Programmed),
                       "programming succeeds only when the image read back matches");
@@ -117,7 +119,8 @@ void ZeroAtCurrentPosition(FuzzWorld& world, const Mirror& before) {
   std::optional<std::uint16_t> position;
   for (const Exchange& exchange : world.driver.Exchanges()) {
     for (const RegisterValue& delivered : DeliveredValues(exchange)) {
-      if (exchange.request[0] == 'V' && delivered.reg == chip::kRegAbsolutePosition) {
+      if (exchange.request[0] == protocol::kReadOutputs &&
+          delivered.reg == chip::kRegAbsolutePosition) {
         position = delivered.value & kZeroBits;
       }
     }

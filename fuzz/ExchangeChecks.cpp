@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BoxProtocol.h"
 #include "FuzzCheck.h"
 
 namespace orvexa::fuzz {
@@ -10,15 +11,6 @@ namespace {
 
 // Polling ends one tick after a window has passed.
 constexpr std::uint32_t kPollStepMs = 1;
-constexpr std::uint32_t kShortWindowMs = 20 + kPollStepMs;
-constexpr std::uint32_t kReadAllWindowMs = 4000 + kPollStepMs;
-constexpr std::uint32_t kScanWindowMs = 1000 + kPollStepMs;
-constexpr std::uint32_t kWriteWindowMs = 2000 + kPollStepMs;
-constexpr std::uint32_t kEepromPauseMs = 20;
-constexpr std::uint8_t kFirstRamRegister = 32;
-constexpr int kFirstOutput = 32;
-constexpr std::size_t kOutputBytes = 8;
-constexpr std::size_t kAllBytes = 2 * kRegisterCount;
 
 // Registers 0 to 7 are the stored copies of registers 48 to 55.
 std::optional<int> Counterpart(int reg) {
@@ -31,47 +23,28 @@ std::optional<int> Counterpart(int reg) {
   return std::nullopt;
 }
 
-bool IsRegisterRead(const std::vector<std::uint8_t>& request) {
-  return request.size() == 3 && request[0] == 'Y' && (request[1] & 1) != 0;
+bool Is(const std::vector<std::uint8_t>& request, protocol::Command command) {
+  const std::optional<protocol::Request> decoded = protocol::DecodeRequest(request);
+  return decoded && decoded->command == command;
 }
 
 }  // namespace
 
-std::uint16_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t index) {
-  return static_cast<std::uint16_t>(bytes[2 * index] << 8 | bytes[2 * index + 1]);
-}
-
 std::uint32_t WindowMs(const std::vector<std::uint8_t>& request, std::uint32_t readTimeoutMs) {
-  ORVEXA_FUZZ_CHECK(!request.empty(), "a command has bytes");
-  switch (request[0]) {
-    case 'V':
-      ORVEXA_FUZZ_CHECK(request.size() == 2 && (request[1] & 1) == 0, "'V' is well formed");
-      return kShortWindowMs;
-    case 'W':
-      ORVEXA_FUZZ_CHECK(request.size() == 2 && (request[1] & 1) == 0, "'W' is well formed");
-      return kReadAllWindowMs;
-    case 'X':
-      ORVEXA_FUZZ_CHECK(request.size() == 1, "'X' is well formed");
-      return kScanWindowMs;
-    case 'Y':
-      if (IsRegisterRead(request)) {
-        ORVEXA_FUZZ_CHECK(request[2] < kRegisterCount, "reads land in RegMirror");
-        return readTimeoutMs;
-      }
-      ORVEXA_FUZZ_CHECK(request.size() == 5 && (request[1] & 1) == 0, "'Y' write is well formed");
-      return (request[2] < kFirstRamRegister ? kEepromPauseMs : 0) + kWriteWindowMs;
-    case 'Z':
-      ORVEXA_FUZZ_CHECK(request.size() == 3, "'Z' is well formed");
-      if (request[1] == 2 || request[1] == 4) {
-        return kShortWindowMs;
-      }
+  const std::optional<protocol::Request> decoded = protocol::DecodeRequest(request);
+  ORVEXA_FUZZ_CHECK(decoded.has_value(), "the link sends only well-formed commands of the box");
+  switch (decoded->command) {
+    case protocol::Command::ReadRegister:
+      ORVEXA_FUZZ_CHECK(decoded->reg < kRegisterCount, "reads land in RegMirror");
+      return readTimeoutMs;
+    case protocol::Command::SwitchSupply:
       // The supply switch has no reply: its query follows at once.
-      ORVEXA_FUZZ_CHECK(request[1] == 3 && (request[2] == 0 || request[2] == 255),
-                        "'Z' 3 switches the supply on or off");
       return 0;
+    case protocol::Command::WriteRegister:
+      return (decoded->reg < protocol::kFirstRamRegister ? protocol::kEepromWritePauseMs : 0) +
+             protocol::kWriteWindowMs + kPollStepMs;
     default:
-      ORVEXA_FUZZ_CHECK(false, "the link sends only the box's commands");
-      return 0;
+      return *protocol::ReplyWindowMs(decoded->command) + kPollStepMs;
   }
 }
 
@@ -93,24 +66,27 @@ std::vector<RegisterValue> DeliveredValues(const Exchange& exchange) {
   const std::vector<std::uint8_t>& request = exchange.request;
   const std::vector<std::uint8_t>& waiting = exchange.waiting;
   std::vector<RegisterValue> values;
-  if (IsRegisterRead(request) && waiting.size() >= 2) {
-    values.push_back({request[2], WordAt(waiting, 0)});
-  } else if (request.size() == 2 && request[0] == 'V' && waiting.size() >= kOutputBytes) {
-    for (int i = 0; i < 4; ++i) {
-      values.push_back({kFirstOutput + i, WordAt(waiting, static_cast<std::size_t>(i))});
+  if (Is(request, protocol::Command::ReadRegister) && waiting.size() >= protocol::kRegisterBytes) {
+    values.push_back({request[2], protocol::ReplyWord(waiting, 0)});
+  } else if (Is(request, protocol::Command::ReadOutputs) &&
+             waiting.size() >= protocol::kOutputBytes) {
+    for (int i = 0; i < protocol::kOutputRegisterCount; ++i) {
+      values.push_back({protocol::kFirstOutputRegister + i,
+                        protocol::ReplyWord(waiting, static_cast<std::size_t>(i))});
     }
-  } else if (request.size() == 2 && request[0] == 'W' && waiting.size() >= kAllBytes) {
+  } else if (Is(request, protocol::Command::ReadAll) &&
+             waiting.size() >= protocol::kAllRegistersBytes) {
     for (int i = 0; i < kRegisterCount; ++i) {
-      values.push_back({i, WordAt(waiting, static_cast<std::size_t>(i))});
+      values.push_back({i, protocol::ReplyWord(waiting, static_cast<std::size_t>(i))});
     }
   }
   return values;
 }
 
 std::optional<RegisterValue> WrittenValue(const Exchange& exchange) {
-  const std::vector<std::uint8_t>& request = exchange.request;
-  if (request.size() == 5 && request[0] == 'Y' && (request[1] & 1) == 0) {
-    return RegisterValue{request[2], static_cast<std::uint16_t>(request[3] << 8 | request[4])};
+  const std::optional<protocol::Request> decoded = protocol::DecodeRequest(exchange.request);
+  if (decoded && decoded->command == protocol::Command::WriteRegister) {
+    return RegisterValue{decoded->reg, decoded->value};
   }
   return std::nullopt;
 }

@@ -34,9 +34,6 @@ std::vector<RegisterValue> DeliveredValues(const Exchange& exchange);
 // The register and value of a register write command, if it is one.
 std::optional<RegisterValue> WrittenValue(const Exchange& exchange);
 
-// The big-endian word at `index` of the bytes.
-std::uint16_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t index);
-
 // Every RegMirror word that changed holds a value that arrived whole for its
 // register, or one that was written to it, during the operation.
 void CheckMirrorChanges(const Mirror& before, const Mirror& after,

@@ -2,6 +2,7 @@
 // RegMirror, FoundAddresses and ChipPowered.
 #include <algorithm>
 
+#include "BoxProtocol.h"
 #include "FuzzCheck.h"
 #include "Operations.h"
 
@@ -9,8 +10,6 @@ namespace orvexa::fuzz {
 
 namespace {
 
-constexpr std::size_t kOutputBytes = 8;
-constexpr std::size_t kAllBytes = 2 * kRegisterCount;
 // Reads of registers past the mirror are asked for too: they must be refused.
 constexpr int kRegisterChoices = 64;
 // Parameters past 15 are asked for too: they must be refused.
@@ -64,11 +63,12 @@ void ReadOutputs(FuzzWorld& world, const Mirror& before) {
     CheckMirrorUnchanged(world, before);
     return;
   }
-  ORVEXA_FUZZ_CHECK(exchange != nullptr && exchange->waiting.size() == kOutputBytes,
+  ORVEXA_FUZZ_CHECK(exchange != nullptr && exchange->waiting.size() == protocol::kOutputBytes,
                     "outputs are taken from exactly eight bytes");
   Mirror expected = before;
-  for (std::size_t i = 0; i < 4; ++i) {
-    expected[32 + i] = WordAt(exchange->waiting, i);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(protocol::kOutputRegisterCount); ++i) {
+    expected[static_cast<std::size_t>(protocol::kFirstOutputRegister) + i] =
+        protocol::ReplyWord(exchange->waiting, i);
   }
   ORVEXA_FUZZ_CHECK(world.state.RegMirror == expected, "the outputs are the reply's words");
 }
@@ -77,10 +77,11 @@ void ReadAllRegisters(FuzzWorld& world, const Mirror& before) {
   const bool read = world.link.ReadAllRegisters(world.state.ChipAddress);
   const Exchange* exchange = OnlyExchange(world);
   Mirror replied = before;
-  const bool whole = exchange != nullptr && exchange->waiting.size() >= kAllBytes;
+  const bool whole =
+      exchange != nullptr && exchange->waiting.size() >= protocol::kAllRegistersBytes;
   if (whole) {
     for (std::size_t i = 0; i < replied.size(); ++i) {
-      replied[i] = WordAt(exchange->waiting, i);
+      replied[i] = protocol::ReplyWord(exchange->waiting, i);
     }
   }
   if (read) {
@@ -132,7 +133,7 @@ void ReadRegister(FuzzWorld& world, const Mirror& before) {
     return;
   }
   ORVEXA_FUZZ_CHECK(exchange != nullptr && exchange->waiting.size() >= 2 &&
-                        *value == WordAt(exchange->waiting, 0),
+                        *value == protocol::ReplyWord(exchange->waiting, 0),
                     "the value is the first two bytes that waited");
   Mirror expected = before;
   expected[reg] = *value;
@@ -158,7 +159,7 @@ void CheckSupplyAnswer(const FuzzWorld& world, bool on) {
     return;
   }
   const Exchange& query = exchanges.back();
-  const bool queried = query.request == std::vector<std::uint8_t>{'Z', 4, 0};
+  const bool queried = query.request == protocol::QuerySupplyRequest();
   if (on) {
     ORVEXA_FUZZ_CHECK(queried && !query.waiting.empty() && query.waiting[0] != 0,
                       "the supply is on only when the box's answer says so");

@@ -1,14 +1,8 @@
 #include "ReadoutCountingDriver.h"
 
+#include "BoxProtocol.h"
+
 namespace orvexa::perf {
-
-namespace {
-
-constexpr std::uint8_t kReadOutputs = 'V';
-constexpr std::uint8_t kReadAll = 'W';
-constexpr std::uint32_t kOutputBytes = 8;
-
-}  // namespace
 
 void ReadoutCountingDriver::StartCounting() {
   requests_.clear();
@@ -22,9 +16,9 @@ FT_STATUS ReadoutCountingDriver::Write(FT_HANDLE handle, const void* buffer, std
                                        std::uint32_t* bytesWritten) {
   const FT_STATUS status = ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  const bool outputRequest = toWrite > 0 && bytes != nullptr && bytes[0] == kReadOutputs;
+  const bool outputRequest = toWrite > 0 && bytes != nullptr && bytes[0] == protocol::kReadOutputs;
   awaitingOutputs_ = outputRequest;
-  if (toWrite > 0 && bytes != nullptr && bytes[0] == kReadAll) {
+  if (toWrite > 0 && bytes != nullptr && bytes[0] == protocol::kReadAll) {
     ++fullReads_;
   }
   if (counting_ && outputRequest) {
@@ -39,7 +33,8 @@ FT_STATUS ReadoutCountingDriver::Read(FT_HANDLE handle, void* buffer, std::uint3
   // The liveness probe reads nothing; only the read of the answer counts.
   if (awaitingOutputs_ && toRead > 0) {
     awaitingOutputs_ = false;
-    if (counting_ && status == FT_OK && bytesRead != nullptr && *bytesRead == kOutputBytes) {
+    if (counting_ && status == FT_OK && bytesRead != nullptr &&
+        *bytesRead == protocol::kOutputBytes) {
       ++answered_;
     }
   }

@@ -1,5 +1,7 @@
 #include "ReplyTimingDriver.h"
 
+#include "BoxProtocol.h"
+
 namespace orvexa::perf {
 
 FT_STATUS ReplyTimingDriver::Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
@@ -10,8 +12,9 @@ FT_STATUS ReplyTimingDriver::Write(FT_HANDLE handle, const void* buffer, std::ui
   awaited_.clear();
   if (status == FT_OK && toWrite > 0) {
     awaited_ = std::string(1, static_cast<char>(bytes[0]));
-    if (bytes[0] == 'Z' && toWrite > 1) {
-      awaited_ += std::to_string(bytes[1]);  // 'Z' 2, 3 and 4 are three commands
+    if (bytes[0] == protocol::kInterface && toWrite > 1) {
+      // Its sub-commands are commands of their own.
+      awaited_ += std::to_string(bytes[1]);
     }
   }
   return status;

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "BenchTarget.h"
+#include "BoxProtocol.h"
 #include "VirtualBox.h"
 
 namespace orvexa::bench {
@@ -24,7 +25,12 @@ constexpr std::array<ReplyFault, 6> kReplyFaults = {ReplyFault::None,     ReplyF
                                                     ReplyFault::Garble,   ReplyFault::Drop,
                                                     ReplyFault::Truncate, ReplyFault::Pad};
 // The items of the command box, in order; 0 is every command.
-constexpr std::array<char, 6> kReplyCommands = {0, 'V', 'W', 'X', 'Y', 'Z'};
+constexpr std::array<char, 6> kReplyCommands = {0,
+                                                protocol::kReadOutputs,
+                                                protocol::kReadAll,
+                                                protocol::kScanBus,
+                                                protocol::kRegister,
+                                                protocol::kInterface};
 
 constexpr int kEepromWords = 8;
 constexpr int kBitsPerWord = 16;

@@ -2,13 +2,13 @@
 
 #include <QStringList>
 
+#include "BoxProtocol.h"
 #include "VirtualBox.h"
 
 namespace orvexa::bench {
 
 namespace {
 
-constexpr std::uint8_t kSupplyQuery = 4;
 // A read of all registers answers 112 bytes; its head is enough to tell it.
 constexpr std::size_t kShownReplyBytes = 8;
 
@@ -44,11 +44,11 @@ bool IsRoutinePoll(const sim::WireCommand& command) {
     return false;
   }
   switch (command.request[0]) {
-    case 'V':
-    case 'X':
+    case protocol::kReadOutputs:
+    case protocol::kScanBus:
       return true;
-    case 'Z':
-      return command.request.size() > 1 && command.request[1] == kSupplyQuery;
+    case protocol::kInterface:
+      return command.request.size() > 1 && command.request[1] == protocol::kQuerySupply;
     default:
       return false;
   }

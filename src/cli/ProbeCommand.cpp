@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BoxProtocol.h"
 #include "Commands.h"
 #include "FtStatus.h"
 #include "JsonWriter.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr std::uint32_t kDefaultSeconds = 10;
 constexpr std::uint32_t kMaxSeconds = 86'400;
-// Both commands' replies are due within the link's short window.
-constexpr double kWindowMs = 20.0;
+// Both commands' replies are due within the box's short window.
+constexpr double kWindowMs = protocol::kShortWindowMs;
 // A reply later than this counts as missing.
 constexpr std::uint32_t kGiveUpMs = 500;
 // After the whole reply, a little longer for bytes that should not come.
@@ -180,9 +181,10 @@ int ProbeCommand(CommandContext& context) {
   context.Err() << "orvexa-cli: probing the box " << session->BoxSerial() << " for " << seconds
                 << " s (output reads from bus address " << int{address} << ")\n";
   std::vector<ProbedCommand> commands;
+  commands.push_back({protocol::ReadOutputsRequest(address), protocol::kOutputBytes,
+                      ProbeStatistics("output read")});
   commands.push_back(
-      {{'V', static_cast<std::uint8_t>(address * 2)}, 8, ProbeStatistics("output read")});
-  commands.push_back({{'Z', 4, 0}, 1, ProbeStatistics("supply query")});
+      {protocol::QuerySupplyRequest(), protocol::kSupplyBytes, ProbeStatistics("supply query")});
   Clock& clock = context.Environment().clock;
   Prober prober(*context.Driver(), state.FTHandle, clock);
   const std::uint32_t start = clock.TickCount();

@@ -100,7 +100,7 @@ class InterfaceLink {
   OpenOutcome OpenEntry(std::size_t index);
   bool RunLinkSetUp(FT_HANDLE handle);
   void ForgetHandle(FT_HANDLE handle);
-  void SendCommand(std::initializer_list<std::uint8_t> bytes);
+  void SendCommand(const std::vector<std::uint8_t>& bytes);
   ReplyWait WaitForReply(std::uint32_t count, std::uint32_t limitMs, std::uint32_t start);
   // A poll of the receive queue that first sleeps until it holds `count`
   // bytes or `timeoutMs` have passed: the driver wakes it when bytes arrive.

@@ -92,7 +92,7 @@ std::uint32_t InterfaceLink::RxRead(FT_HANDLE handle, std::uint32_t count) {
   return std::min(read, count);
 }
 
-void InterfaceLink::SendCommand(std::initializer_list<std::uint8_t> bytes) {
+void InterfaceLink::SendCommand(const std::vector<std::uint8_t>& bytes) {
   // Bytes left from an earlier exchange would be taken for this command's
   // reply. A failing poll is left to the reply wait, which notices it.
   if (PollRxQueue() == FT_OK && state_.RxQueueCount != 0) {

@@ -4,60 +4,26 @@
 // whatever waits in the queue and fails, since its bytes cannot be told from
 // noise, so that nothing of it reaches RegMirror or the next command. Every
 // exchange that awaits a reply is recorded in Replies as on time or failed.
+#include "BoxProtocol.h"
 #include "InterfaceLink.h"
 
 namespace orvexa {
-
-namespace {
-
-constexpr std::uint8_t kReadOutputs = 'V';
-constexpr std::uint8_t kReadAll = 'W';
-constexpr std::uint8_t kScanBus = 'X';
-constexpr std::uint8_t kRegister = 'Y';
-constexpr std::uint8_t kInterface = 'Z';
-constexpr std::uint8_t kSetParameters = 2;
-constexpr std::uint8_t kSupply = 3;
-constexpr std::uint8_t kQuerySupply = 4;
-
-constexpr std::uint32_t kWriteWindowMs = 2000;
-constexpr std::uint32_t kReadAllWindowMs = 4000;
-constexpr std::uint32_t kShortWindowMs = 20;
-constexpr std::uint32_t kScanWindowMs = 1000;
-// Registers below this one are EEPROM cells, which take longer to write.
-constexpr std::uint8_t kFirstRamRegister = 32;
-constexpr std::uint32_t kEepromWritePauseMs = 20;
-constexpr std::uint32_t kAllRegistersBytes = 2 * kRegisterCount;
-constexpr std::uint32_t kOutputBytes = 8;
-constexpr int kFirstOutputRegister = 32;
-
-std::uint8_t WriteAddress(std::uint8_t address) {
-  return static_cast<std::uint8_t>(address * 2);
-}
-std::uint8_t ReadAddress(std::uint8_t address) {
-  return static_cast<std::uint8_t>(address * 2 + 1);
-}
-
-std::uint16_t WordAt(const std::vector<std::uint8_t>& buffer, std::size_t index) {
-  return static_cast<std::uint16_t>(buffer[2 * index] << 8 | buffer[2 * index + 1]);
-}
-
-}  // namespace
 
 bool InterfaceLink::WriteRegister(std::uint8_t address, std::uint8_t reg, std::uint16_t value) {
   if (state_.FTHandle == 0) {
     return false;
   }
-  SendCommand({kRegister, WriteAddress(address), reg, static_cast<std::uint8_t>(value >> 8),
-               static_cast<std::uint8_t>(value & 0xFF)});
+  SendCommand(protocol::WriteRegisterRequest(address, reg, value));
   ExchangeOutcome outcome(state_.Replies);
-  if (reg < kFirstRamRegister) {
-    clock_.Sleep(kEepromWritePauseMs);
+  if (reg < protocol::kFirstRamRegister) {
+    clock_.Sleep(protocol::kEepromWritePauseMs);
   }
-  const ReplyWait wait = WaitForReply(1, kWriteWindowMs, clock_.TickCount());
+  const ReplyWait wait =
+      WaitForReply(protocol::kAcknowledgeBytes, protocol::kWriteWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
   }
-  if (ReadQueued() == 1) {
+  if (ReadQueued() == protocol::kAcknowledgeBytes) {
     outcome.ReplyOnTime();  // a refusal (0) is an answer too
     return state_.RxBuffer[0] != 0;
   }
@@ -70,9 +36,9 @@ std::optional<std::uint16_t> InterfaceLink::ReadRegister(std::uint8_t address, s
   if (state_.FTHandle == 0 || reg >= kRegisterCount) {
     return std::nullopt;
   }
-  SendCommand({kRegister, ReadAddress(address), reg});
+  SendCommand(protocol::ReadRegisterRequest(address, reg));
   ExchangeOutcome outcome(state_.Replies);
-  if (RxRead(state_.FTHandle, 2) != 2) {
+  if (RxRead(state_.FTHandle, protocol::kRegisterBytes) != protocol::kRegisterBytes) {
     PurgeRx();  // a late rest of the reply must not answer the next command
     return std::nullopt;
   }
@@ -85,7 +51,7 @@ std::optional<std::uint16_t> InterfaceLink::ReadRegister(std::uint8_t address, s
     return std::nullopt;
   }
   outcome.ReplyOnTime();
-  const std::uint16_t value = WordAt(state_.RxBuffer, 0);
+  const std::uint16_t value = protocol::ReplyWord(state_.RxBuffer, 0);
   state_.RegMirror[reg] = value;
   return value;
 }
@@ -94,22 +60,23 @@ bool InterfaceLink::ReadAllRegisters(std::uint8_t address) {
   if (state_.FTHandle == 0) {
     return false;
   }
-  SendCommand({kReadAll, WriteAddress(address)});
+  SendCommand(protocol::ReadAllRequest(address));
   ExchangeOutcome outcome(state_.Replies);
-  const ReplyWait wait = WaitForReply(kAllRegistersBytes, kReadAllWindowMs, clock_.TickCount());
+  const ReplyWait wait =
+      WaitForReply(protocol::kAllRegistersBytes, protocol::kReadAllWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
   }
   // Too few bytes, or too many, which may be noise ahead of the registers:
   // RegMirror keeps what it held.
-  if (ReadQueued() != kAllRegistersBytes) {
+  if (ReadQueued() != protocol::kAllRegistersBytes) {
     PurgeRx();
     return false;
   }
   for (int i = 0; i < kRegisterCount; ++i) {
-    state_.RegMirror[i] = WordAt(state_.RxBuffer, i);
+    state_.RegMirror[i] = protocol::ReplyWord(state_.RxBuffer, i);
   }
-  if (wait.elapsed > kReadAllWindowMs) {
+  if (wait.elapsed > protocol::kReadAllWindowMs) {
     return false;
   }
   outcome.ReplyOnTime();
@@ -120,23 +87,24 @@ bool InterfaceLink::ReadOutputs(std::uint8_t address) {
   if (state_.FTHandle == 0) {
     return false;
   }
-  SendCommand({kReadOutputs, WriteAddress(address)});
+  SendCommand(protocol::ReadOutputsRequest(address));
   ExchangeOutcome outcome(state_.Replies);
-  const ReplyWait wait = WaitForReply(kOutputBytes, kShortWindowMs, clock_.TickCount());
+  const ReplyWait wait =
+      WaitForReply(protocol::kOutputBytes, protocol::kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
   }
-  if (state_.RxQueueCount != kOutputBytes) {
+  if (state_.RxQueueCount != protocol::kOutputBytes) {
     PurgeRx();
     PurgeTx();
     return false;
   }
-  if (RxRead(state_.FTHandle, kOutputBytes) != kOutputBytes) {
+  if (RxRead(state_.FTHandle, protocol::kOutputBytes) != protocol::kOutputBytes) {
     PurgeRx();
     return false;  // RegMirror keeps what it held
   }
-  for (int i = 0; i < 4; ++i) {
-    state_.RegMirror[kFirstOutputRegister + i] = WordAt(state_.RxBuffer, i);
+  for (int i = 0; i < protocol::kOutputRegisterCount; ++i) {
+    state_.RegMirror[protocol::kFirstOutputRegister + i] = protocol::ReplyWord(state_.RxBuffer, i);
   }
   outcome.ReplyOnTime();
   return true;
@@ -147,7 +115,7 @@ bool InterfaceLink::ScanBus() {
   if (state_.FTHandle == 0) {
     return false;
   }
-  SendCommand({kScanBus});
+  SendCommand(protocol::ScanBusRequest());
   ExchangeOutcome outcome(state_.Replies);
   const std::uint32_t start = clock_.TickCount();
   bool endSeen = false;
@@ -168,7 +136,7 @@ bool InterfaceLink::ScanBus() {
         state_.FoundAddresses.clear();
         return false;
       }
-      if (byte >= 0x80) {
+      if (byte >= protocol::kScanEnd) {
         endSeen = true;
       } else {
         state_.FoundAddresses.push_back(byte);
@@ -178,11 +146,11 @@ bool InterfaceLink::ScanBus() {
       outcome.ReplyOnTime();  // an empty bus is an answer too
     }
     const std::uint32_t elapsed = clock_.TickCount() - start;
-    if (endSeen || elapsed > kScanWindowMs) {
+    if (endSeen || elapsed > protocol::kScanWindowMs) {
       break;
     }
     // Everything waiting was read: sleep until more comes.
-    AwaitRxQueue(1, kScanWindowMs - elapsed + 1);
+    AwaitRxQueue(1, protocol::kScanWindowMs - elapsed + 1);
   }
   return endSeen && !state_.FoundAddresses.empty();
 }
@@ -191,7 +159,7 @@ void InterfaceLink::SwitchSupply(bool on) {
   if (state_.FTHandle == 0) {
     return;
   }
-  SendCommand({kInterface, kSupply, static_cast<std::uint8_t>(on ? 255 : 0)});
+  SendCommand(protocol::SwitchSupplyRequest(on));
   state_.ChipPowered = QueryPower();
 }
 
@@ -207,27 +175,28 @@ bool InterfaceLink::SetInterfaceParameters(std::uint8_t p, std::uint8_t q) {
   if (state_.FTHandle == 0) {
     return false;
   }
-  if (p > 15 || q > 15) {
+  const std::optional<std::uint8_t> parameters = protocol::ParametersByte(p, q);
+  if (!parameters) {
     dialogs_.ShowError("Parameters are not OK");
     return false;
   }
-  const auto parameters = static_cast<std::uint8_t>(p * 16 + q);
-  SendCommand({kInterface, kSetParameters, parameters});
+  SendCommand(protocol::SetParametersRequest(*parameters));
   ExchangeOutcome outcome(state_.Replies);
-  const ReplyWait wait = WaitForReply(1, kShortWindowMs, clock_.TickCount());
+  const ReplyWait wait =
+      WaitForReply(protocol::kParametersBytes, protocol::kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return false;
   }
-  if (state_.RxQueueCount != 1) {
+  if (state_.RxQueueCount != protocol::kParametersBytes) {
     PurgeRx();
     return false;
   }
-  if (RxRead(state_.FTHandle, 1) != 1) {
+  if (RxRead(state_.FTHandle, protocol::kParametersBytes) != protocol::kParametersBytes) {
     PurgeRx();
     return false;
   }
   outcome.ReplyOnTime();
-  return state_.RxBuffer[0] == parameters;
+  return state_.RxBuffer[0] == *parameters;
 }
 
 bool InterfaceLink::QueryPower() {
@@ -244,18 +213,19 @@ std::optional<bool> InterfaceLink::QuerySupply() {
   if (state_.RxQueueCount != 0) {
     PurgeRx();
   }
-  SendCommand({kInterface, kQuerySupply, 0});
+  SendCommand(protocol::QuerySupplyRequest());
   ExchangeOutcome outcome(state_.Replies);
-  const ReplyWait wait = WaitForReply(1, kShortWindowMs, clock_.TickCount());
+  const ReplyWait wait =
+      WaitForReply(protocol::kSupplyBytes, protocol::kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
     return std::nullopt;
   }
   // More than one byte may be noise ahead of the answer.
-  if (ReadQueued() != 1) {
+  if (ReadQueued() != protocol::kSupplyBytes) {
     PurgeRx();
     return std::nullopt;
   }
-  if (wait.elapsed > kShortWindowMs) {
+  if (wait.elapsed > protocol::kShortWindowMs) {
     return std::nullopt;
   }
   outcome.ReplyOnTime();

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "BoxProtocol.h"
 #include "FtDeviceInfoNode.h"
 #include "ReplyHistory.h"
 
 namespace orvexa {
 
-inline constexpr int kRegisterCount = 56;
+inline constexpr int kRegisterCount = protocol::kRegisterCount;
 inline constexpr std::size_t kLinkBufferSize = 65536;
 
 // Everything the program shares for the whole run: the chip's register

@@ -66,9 +66,9 @@ std::vector<std::size_t> WritesOf(const std::vector<WireEvent>& events,
   return found;
 }
 
-const std::vector<int> kScan = {88};
-const std::vector<int> kReadAll = {87, 0};
-const std::vector<int> kReadOutputs = {86, 0};
+const std::vector<int> kScan = {'X'};
+const std::vector<int> kReadAll = {'W', 0};
+const std::vector<int> kReadOutputs = {'V', 0};
 
 bool SeenEnough(const std::vector<WireEvent>& events) {
   return WritesOf(events, kScan).size() >= 3 && !WritesOf(events, kReadAll).empty() &&
@@ -134,7 +134,8 @@ TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
 
   // Opened by its serial number; the link set-up and the power-on.
   EXPECT_EQ(events[0].kind, "open");
-  const std::vector<std::vector<int>> start = {{90, 2, 240}, {90, 4, 0}, {90, 3, 255}, {90, 4, 0}};
+  const std::vector<std::vector<int>> start = {
+      {'Z', 2, 240}, {'Z', 4, 0}, {'Z', 3, 255}, {'Z', 4, 0}};
   for (std::size_t i = 0; i < start.size(); ++i) {
     EXPECT_EQ(events[1 + i].bytes, start[i]) << "write " << i << " at the start";
   }
@@ -156,10 +157,10 @@ TEST(ProgramEndToEnd, RunsTheBoxFromStartToCloseAndRemembersIt) {
 
   // Closing switched the chip off, checked it, and closed the link.
   ASSERT_EQ(events.back().kind, "close");
-  const std::vector<std::size_t> offs = WritesOf(events, {90, 3, 0});
+  const std::vector<std::size_t> offs = WritesOf(events, {'Z', 3, 0});
   ASSERT_EQ(offs.size(), 1u);
   EXPECT_GT(offs.front(), outputReads.back());
-  EXPECT_EQ(events[events.size() - 2].bytes, (std::vector<int>{90, 4, 0}));
+  EXPECT_EQ(events[events.size() - 2].bytes, (std::vector<int>{'Z', 4, 0}));
   EXPECT_EQ(offs.front(), events.size() - 3);
 
   // The box opened is remembered beside the program.

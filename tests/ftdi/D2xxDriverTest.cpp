@@ -37,7 +37,7 @@ TEST(D2xxDriver, ListsOpensAndTalksThroughTheLoadedLibrary) {
 
   // A power query of the box: its supply is off.
   ASSERT_EQ(driver.SetTimeouts(handle, 2000, 2000), FT_OK);
-  const std::uint8_t query[] = {90, 4, 0};
+  const std::uint8_t query[] = {'Z', 4, 0};
   std::uint32_t written = 0;
   ASSERT_EQ(driver.Write(handle, query, 3, &written), FT_OK);
   EXPECT_EQ(written, 3u);
@@ -69,7 +69,7 @@ void ExpectTheWaitEndsWithTheReplyOrItsTime(D2xxDriver& driver, FT_HANDLE handle
   using Steady = std::chrono::steady_clock;
   // The library may stay loaded from an earlier test, bytes and all.
   ASSERT_EQ(driver.Purge(handle, FT_PURGE_RX), FT_OK);
-  const std::uint8_t query[] = {90, 4, 0};
+  const std::uint8_t query[] = {'Z', 4, 0};
   std::uint32_t written = 0;
   ASSERT_EQ(driver.Write(handle, query, 3, &written), FT_OK);
   std::uint32_t queued = 0;

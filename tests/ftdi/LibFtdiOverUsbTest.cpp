@@ -140,7 +140,7 @@ TEST_F(LibFtdiOverUsb, ConnectsAndRunsEveryCommandOfTheBox) {
   EXPECT_EQ(chip.lineProperty, 8 | (0 << 8) | (2 << 11));  // 8 data bits, no parity, 2 stop bits
   EXPECT_EQ(chip.baudValue, 12);                           // 3 MHz / 12 = 250000 baud
   EXPECT_EQ(chip.baudIndex, 0);
-  EXPECT_EQ(Sent(), (std::vector<std::uint8_t>{90, 2, 240, 90, 4, 0}));
+  EXPECT_EQ(Sent(), (std::vector<std::uint8_t>{'Z', 2, 240, 'Z', 4, 0}));
   EXPECT_FALSE(state_.ChipPowered);
 
   // The open box is listed as open, with this process's handle.
@@ -198,7 +198,7 @@ TEST_F(LibFtdiOverUsb, AReadWaitsNoLongerThanItsTimeOut) {
   FT_HANDLE handle = 0;
   link_.ListDevices(false);
   ASSERT_EQ(driver_.OpenEx(kSerial, FT_OPEN_BY_SERIAL_NUMBER, &handle), FT_OK);
-  const std::uint8_t readFromAbsentChip[] = {89, 9 * 2 + 1, 48};
+  const std::uint8_t readFromAbsentChip[] = {'Y', 9 * 2 + 1, 48};
   std::uint32_t written = 0;
   std::uint8_t reply[2] = {};
   std::uint32_t read = 99;
@@ -339,7 +339,7 @@ TEST_P(ProgramsOnLibftdi, FindTheBoxReadItLiveAndSwitchItOffAtTheEnd) {
   run.Start(arguments, {"QT_QPA_PLATFORM=offscreen"});
   const auto readouts = [this] {
     const std::vector<std::uint8_t> sent = Sent();
-    return std::count(sent.begin(), sent.end(), std::uint8_t{86}) >= 5;
+    return std::count(sent.begin(), sent.end(), std::uint8_t{'V'}) >= 5;
   };
   const bool ranLongEnough = run.RunUntil(readouts);
   ASSERT_TRUE(run.Terminate()) << run.OutputText();
@@ -349,7 +349,7 @@ TEST_P(ProgramsOnLibftdi, FindTheBoxReadItLiveAndSwitchItOffAtTheEnd) {
   const std::vector<std::uint8_t> sent = Sent();
   ASSERT_GE(sent.size(), 6u);
   EXPECT_EQ(std::vector<std::uint8_t>(sent.end() - 6, sent.end()),
-            (std::vector<std::uint8_t>{90, 3, 0, 90, 4, 0}));
+            (std::vector<std::uint8_t>{'Z', 3, 0, 'Z', 4, 0}));
   EXPECT_FALSE(device_.WithBox([](sim::VirtualBox& box) { return box.SupplyOn(); }));
 }
 

@@ -42,7 +42,7 @@ TEST_F(DiscoveryTest, ASetUpLinkHasItsSettingsAndGreetsTheBox) {
   EXPECT_EQ(settings->baudRate, 250000u);
   EXPECT_EQ(settings->readTimeoutMs, 2000u);
   EXPECT_EQ(settings->writeTimeoutMs, 2000u);
-  EXPECT_EQ(box.SentBytes(), (Bytes{90, 2, 240, 90, 4, 0}));
+  EXPECT_EQ(box.SentBytes(), (Bytes{'Z', 2, 240, 'Z', 4, 0}));
   EXPECT_EQ(state_.TxCount, 0);
 }
 

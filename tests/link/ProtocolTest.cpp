@@ -21,15 +21,15 @@ TEST_F(ProtocolTest, EachCommandSendsItsRequestBytes) {
   const RequestCase cases[] = {
       {"write",
        [](InterfaceLink& l) { l.WriteRegister(127, 49, 0x1234); },
-       {89, 254, 49, 0x12, 0x34}},
-      {"read", [](InterfaceLink& l) { l.ReadRegister(127, 48); }, {89, 255, 48}},
-      {"read all", [](InterfaceLink& l) { l.ReadAllRegisters(5); }, {87, 10}},
-      {"outputs", [](InterfaceLink& l) { l.ReadOutputs(5); }, {86, 10}},
-      {"scan", [](InterfaceLink& l) { l.ScanBus(); }, {88}},
-      {"parameters", [](InterfaceLink& l) { l.SetInterfaceParameters(15, 0); }, {90, 2, 240}},
-      {"power on", [](InterfaceLink& l) { l.PowerOn(); }, {90, 3, 255, 90, 4, 0}},
-      {"power off", [](InterfaceLink& l) { l.PowerOff(); }, {90, 3, 0, 90, 4, 0}},
-      {"query", [](InterfaceLink& l) { l.QueryPower(); }, {90, 4, 0}},
+       {'Y', 0xFE, 49, 0x12, 0x34}},
+      {"read", [](InterfaceLink& l) { l.ReadRegister(127, 48); }, {'Y', 0xFF, 48}},
+      {"read all", [](InterfaceLink& l) { l.ReadAllRegisters(5); }, {'W', 10}},
+      {"outputs", [](InterfaceLink& l) { l.ReadOutputs(5); }, {'V', 10}},
+      {"scan", [](InterfaceLink& l) { l.ScanBus(); }, {'X'}},
+      {"parameters", [](InterfaceLink& l) { l.SetInterfaceParameters(15, 0); }, {'Z', 2, 240}},
+      {"power on", [](InterfaceLink& l) { l.PowerOn(); }, {'Z', 3, 255, 'Z', 4, 0}},
+      {"power off", [](InterfaceLink& l) { l.PowerOff(); }, {'Z', 3, 0, 'Z', 4, 0}},
+      {"query", [](InterfaceLink& l) { l.QueryPower(); }, {'Z', 4, 0}},
   };
   sim::VirtualBox& box = Connected();
   for (const auto& c : cases) {
@@ -222,7 +222,7 @@ TEST_F(ProtocolTest, PowerQueryDropsStaleBytesFirst) {
   sim::VirtualBox& box = Connected();
   box.InjectStaleBytes({0, 0});
   EXPECT_TRUE(link_.QueryPower());
-  EXPECT_EQ(box.SentBytes(), (Bytes{90, 4, 0}));
+  EXPECT_EQ(box.SentBytes(), (Bytes{'Z', 4, 0}));
 
   link_.PowerOff();
   EXPECT_FALSE(state_.ChipPowered);
@@ -242,7 +242,7 @@ TEST_F(ProtocolTest, AShortWriteIsPurgedAndTheCommandFails) {
   clock_.Sleep(50);  // the box drops a command that stays incomplete
   box.ClearRecord();
   EXPECT_TRUE(link_.WriteRegister(5, 50, 0x1234));
-  EXPECT_EQ(box.SentBytes(), (Bytes{89, 10, 50, 0x12, 0x34}));
+  EXPECT_EQ(box.SentBytes(), (Bytes{'Y', 10, 50, 0x12, 0x34}));
 }
 
 TEST_F(ProtocolTest, AReadFailureIsReportedWithTheCallName) {

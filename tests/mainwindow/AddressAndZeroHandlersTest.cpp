@@ -80,7 +80,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAcknowledgedAddressIsUsedAtOnce) {
   EXPECT_EQ(Address()->text(), "7");
   // Read and written at the old address; not read back, as the chip now
   // answers at 7.
-  EXPECT_EQ(box_->SentBytes(), (Bytes{89, kReadAt5, 48, 89, kWriteAt5, 48, 0x31, 0x07}));
+  EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', kReadAt5, 48, 'Y', kWriteAt5, 48, 0x31, 0x07}));
   EXPECT_EQ(chip_->Address(), 7);
   EXPECT_EQ(state_.ChipAddress, 7);
   EXPECT_EQ(state_.RegMirror[48], 0x3107);
@@ -88,7 +88,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAcknowledgedAddressIsUsedAtOnce) {
   // The next operation finds the chip at 7 before any bus scan.
   box_->ClearRecord();
   Control<RadioGroup>("RgSign")->SetItemIndex(0);
-  EXPECT_EQ(box_->SentBytes(), (Bytes{89, 15, 49, 89, 14, 49, 0xA0, 0x4D, 89, 15, 49}));
+  EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', 15, 49, 'Y', 14, 49, 0xA0, 0x4D, 'Y', 15, 49}));
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAddressIsNotWrittenWhenRegister48CannotBeRe
   Address()->setText("9");
   form_->BtnDolociNaslovClick();
   EXPECT_EQ(dialogs_.messages, Error("The address change was unsuccessful."));
-  EXPECT_EQ(box_->SentBytes(), (Bytes{89, kReadAt5, 48}));
+  EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', kReadAt5, 48}));
   EXPECT_EQ(state_.ChipAddress, kAddress);
 }
 
@@ -148,7 +148,7 @@ TEST_F(AddressAndZeroHandlersTest, AZeroPositionWritesIntoTheChipsUpperBitsAndRe
   Zero()->setText("42");
   form_->BtnPresetZeroClick();
   EXPECT_EQ(box_->SentBytes(),
-            (Bytes{89, kReadAt5, 49, 89, kWriteAt5, 49, 0x60, 0x2A, 89, kReadAt5, 49}));
+            (Bytes{'Y', kReadAt5, 49, 'Y', kWriteAt5, 49, 0x60, 0x2A, 'Y', kReadAt5, 49}));
   EXPECT_EQ(state_.RegMirror[49], 0x602A);
 }
 
@@ -190,7 +190,7 @@ TEST_F(AddressAndZeroHandlersTest, LeavingAFieldForAnotherControlSetsItsValueAga
 
   // The text was not changed: the same address is written again.
   form_->BtnProg->setFocus();
-  EXPECT_EQ(box_->SentBytes(), (Bytes{89, kReadAt5, 48, 89, kWriteAt5, 48, 0x31, 0x05}));
+  EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', kReadAt5, 48, 'Y', kWriteAt5, 48, 0x31, 0x05}));
 
   Zero()->setFocus();
   box_->ClearRecord();

@@ -145,10 +145,10 @@ TEST_F(ConfigurationFileHandlersTest, ALoadWritesAllEightRegistersThenReadsTwoOu
   std::vector<std::uint8_t> expected;
   for (int k = 0; k < 8; ++k) {
     const auto reg = static_cast<std::uint8_t>(48 + k);
-    expected.insert(expected.end(), {89, 0, reg, static_cast<std::uint8_t>(kFileConfig[k] >> 8),
+    expected.insert(expected.end(), {'Y', 0, reg, static_cast<std::uint8_t>(kFileConfig[k] >> 8),
                                      static_cast<std::uint8_t>(kFileConfig[k] & 0xFF)});
   }
-  expected.insert(expected.end(), {89, 1, 32, 89, 1, 33});
+  expected.insert(expected.end(), {'Y', 1, 32, 'Y', 1, 33});
   EXPECT_EQ(box_->SentBytes(), expected);
 }
 

@@ -28,7 +28,7 @@ class FieldEditingHandlersTest : public MainWindowFixture {
   // What the window sends for one field edit of `reg` at address 0: read,
   // write, read back.
   static Bytes ReadWriteRead(std::uint8_t reg, std::uint16_t written) {
-    return {89,
+    return {'Y',
             1,
             reg,
             89,
@@ -234,7 +234,7 @@ TEST_F(FieldEditingHandlersTest, AFieldWhoseRegisterCannotBeReadIsNotWritten) {
   box_->Faults().replyFaultCount = 1;
   Group("RgDAC")->SetItemIndex(2);
   EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error("DAC change was unsuccessful.")});
-  EXPECT_EQ(box_->SentBytes(), (Bytes{89, 1, 51}));
+  EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', 1, 51}));
   EXPECT_EQ(chip_->StoredRegister(51), 0x0600);
 }
 

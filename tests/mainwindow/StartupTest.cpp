@@ -15,7 +15,7 @@ class StartupTest : public MainWindowFixture {};
 TEST_F(StartupTest, StartUpGreetsTheBoxAndSwitchesTheChipOn) {
   sim::VirtualBox& box = AddBox();
   Start();
-  EXPECT_EQ(box.SentBytes(), (Bytes{90, 2, 240, 90, 4, 0, 90, 3, 255, 90, 4, 0}));
+  EXPECT_EQ(box.SentBytes(), (Bytes{'Z', 2, 240, 'Z', 4, 0, 'Z', 3, 255, 'Z', 4, 0}));
   EXPECT_TRUE(box.SupplyOn());
   EXPECT_TRUE(state_.ChipPowered);
   EXPECT_TRUE(state_.FieldEditsArmed);
@@ -49,7 +49,7 @@ TEST_F(StartupTest, ClosingSwitchesTheChipOffBeforeTheLinkIsClosed) {
   box.ClearRecord();
   const int closesBefore = driver_.CallCount(sim::FtCall::Close);
   form_->close();
-  EXPECT_EQ(box.SentBytes(), (Bytes{90, 3, 0, 90, 4, 0}));
+  EXPECT_EQ(box.SentBytes(), (Bytes{'Z', 3, 0, 'Z', 4, 0}));
   EXPECT_FALSE(box.SupplyOn());
   EXPECT_EQ(driver_.CallCount(sim::FtCall::Close), closesBefore + 1);
 }

@@ -53,7 +53,7 @@ TEST_F(ZeroSpotTest, WithoutOutputsNothingIsWrittenOrShown) {
   box_->ClearRecord();
   ClickZeroSpot();
   EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(box_->SentBytes(), (std::vector<std::uint8_t>{86, 0}));
+  EXPECT_EQ(box_->SentBytes(), (std::vector<std::uint8_t>{'V', 0}));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ using testing::Exchange;
 using testing::Send;
 using testing::TakeAll;
 
-const Bytes kReadOutputs{86, 10};
-const Bytes kQuerySupply{90, 4, 0};
+const Bytes kReadOutputs{'V', 10};
+const Bytes kQuerySupply{'Z', 4, 0};
 
 class BoxFaultsTest : public ::testing::Test {
  protected:
@@ -105,8 +105,8 @@ TEST_F(BoxFaultsTest, FaultCountsOnlyRepliesOfItsCommandLetter) {
   box_.Faults().replyFaultCommand = 'Z';
 
   EXPECT_EQ(Ask(kReadOutputs).size(), 8u);
-  Send(box_, {90, 3, 255});  // no reply: does not use the fault up
-  EXPECT_EQ(Ask({86, 12}), Bytes{}) << "absent chip: no reply to spoil";
+  Send(box_, {'Z', 3, 255});  // no reply: does not use the fault up
+  EXPECT_EQ(Ask({'V', 12}), Bytes{}) << "absent chip: no reply to spoil";
   EXPECT_EQ(Ask(kQuerySupply), Bytes{});
   EXPECT_EQ(Ask(kQuerySupply), Bytes{});
   EXPECT_EQ(Ask(kQuerySupply), Bytes{1});
@@ -132,7 +132,7 @@ TEST_F(BoxFaultsTest, ReplacementAnswersInsteadOfTheTrueReply) {
 TEST_F(BoxFaultsTest, DelayedReplyTurnsUpBehindLaterOnes) {
   box_.Faults().replyFault = ReplyFault::Delay;
   box_.Faults().replyFaultCount = 1;
-  EXPECT_EQ(Ask({90, 2, 240}), Bytes{});
+  EXPECT_EQ(Ask({'Z', 2, 240}), Bytes{});
   EXPECT_EQ(Ask(kQuerySupply), Bytes{1});
   std::uint32_t arrival = 0;
   ASSERT_TRUE(box_.NextArrival(&arrival));
@@ -158,7 +158,7 @@ TEST_P(WriteRefusalTest, RefusedWriteIsAnsweredZeroAndChangesNothing) {
   box_.Faults().refuseEepromWrites = c.refuseEepromWrites;
   const std::uint16_t before = chip_->StoredRegister(c.reg);
 
-  EXPECT_EQ(Ask({89, 10, c.reg, 0x00, 0x45}), Bytes{c.ack});
+  EXPECT_EQ(Ask({'Y', 10, c.reg, 0x00, 0x45}), Bytes{c.ack});
   EXPECT_EQ(chip_->StoredRegister(c.reg), c.ack ? 0x45 : before);
 }
 
@@ -174,19 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BoxFaultsTest, EepromRefusalStillAcceptsAnOutputRegister) {
   box_.Faults().refuseEepromWrites = true;
-  EXPECT_EQ(Ask({89, 10, 32, 0, 1}), Bytes{1});
+  EXPECT_EQ(Ask({'Y', 10, 32, 0, 1}), Bytes{1});
 }
 
 TEST_F(BoxFaultsTest, StuckEepromBitShowsInTheReadBack) {
   chip_->SetStuckEepromBits(2, 0x0100, 0);
-  ASSERT_EQ(Ask({89, 10, 2, 0xFF, 0xFF}), Bytes{1}) << "the chip cannot tell";
-  EXPECT_EQ(Ask({89, 11, 2}), (Bytes{0xFE, 0xFF}));
+  ASSERT_EQ(Ask({'Y', 10, 2, 0xFF, 0xFF}), Bytes{1}) << "the chip cannot tell";
+  EXPECT_EQ(Ask({'Y', 11, 2}), (Bytes{0xFE, 0xFF}));
 }
 
 TEST_F(BoxFaultsTest, UnplugHappensWhenTheNextReplyWouldBeReady) {
   box_.SetReplyLatencyMs(10);
   box_.Faults().unplugDuringNextReply = true;
-  Send(box_, {90, 3, 255});  // no reply
+  Send(box_, {'Z', 3, 255});  // no reply
   Send(box_, kQuerySupply);
   EXPECT_FALSE(box_.Faults().unplugDuringNextReply);
 

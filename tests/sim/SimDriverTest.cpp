@@ -15,8 +15,8 @@ namespace {
 
 using testing::Bytes;
 
-const Bytes kQuerySupply{90, 4, 0};
-const Bytes kReadOutputs{86, 10};
+const Bytes kQuerySupply{'Z', 4, 0};
+const Bytes kReadOutputs{'V', 10};
 
 class SimDriverTest : public ::testing::Test {
  protected:
@@ -341,7 +341,7 @@ TEST_F(SimDriverTest, ShortWriteLimitCutsEachWrite) {
   std::uint32_t written = 0;
   EXPECT_EQ(Write(handle, kQuerySupply, &written), FT_OK);
   EXPECT_EQ(written, 2u);
-  EXPECT_EQ(box_.SentBytes(), (Bytes{90, 4}));
+  EXPECT_EQ(box_.SentBytes(), (Bytes{'Z', 4}));
 }
 
 TEST_F(SimDriverTest, PurgeOfTheReceiveSideDropsArrivedAndComingBytes) {

@@ -76,28 +76,28 @@ TEST_P(CommandTest, AnswersWithTheBytesOfTheCommand) {
 std::vector<CommandCase> CommandCases() {
   const Bytes outputs = Words({24, 1024, 0, 0x8000});
   return {
-      {"ReadOutputs", true, {86, 10}, outputs},
-      {"ReadAllRegisters", true, {87, 10}, Words(AllRegisters())},
-      {"ScanBus", true, {88}, {5, kEnd}},
-      {"WriteRegister", true, {89, 10, 50, 0x12, 0x34}, {1}},
-      {"WriteUnknownRegister", true, {89, 10, 56, 0, 1}, {0}},
-      {"ReadRegister", true, {89, 11, 49}, {0x03, 0xE8}},
-      {"ReadOutputRegister", true, {89, 11, 33}, {0x04, 0x00}},
-      {"SetParametersEchoes", true, {90, 2, 240}, {240}},
-      {"SupplyOffHasNoReply", true, {90, 3, 0}, {}},
-      {"QuerySupplyOn", true, {90, 4, 0}, {1}},
-      {"UnknownParameterCommand", true, {90, 9, 0}, {}},
-      {"ReadOutputsOfAbsentChip", true, {86, 12}, {}},
-      {"ReadAllOfAbsentChip", true, {87, 12}, {}},
-      {"ReadRegisterOfAbsentChip", true, {89, 13, 49}, {}},
-      {"WriteToAbsentChip", true, {89, 12, 49, 0, 1}, {0}},
-      {"UnpoweredReadOutputs", false, {86, 10}, {}},
-      {"UnpoweredReadAll", false, {87, 10}, {}},
-      {"UnpoweredReadRegister", false, {89, 11, 49}, {}},
-      {"UnpoweredWrite", false, {89, 10, 49, 0, 1}, {0}},
-      {"UnpoweredScanFindsNothing", false, {88}, {kEnd}},
-      {"QuerySupplyOff", false, {90, 4, 0}, {0}},
-      {"UnpoweredSetParametersEchoes", false, {90, 2, 7}, {7}},
+      {"ReadOutputs", true, {'V', 10}, outputs},
+      {"ReadAllRegisters", true, {'W', 10}, Words(AllRegisters())},
+      {"ScanBus", true, {'X'}, {5, kEnd}},
+      {"WriteRegister", true, {'Y', 10, 50, 0x12, 0x34}, {1}},
+      {"WriteUnknownRegister", true, {'Y', 10, 56, 0, 1}, {0}},
+      {"ReadRegister", true, {'Y', 11, 49}, {0x03, 0xE8}},
+      {"ReadOutputRegister", true, {'Y', 11, 33}, {0x04, 0x00}},
+      {"SetParametersEchoes", true, {'Z', 2, 240}, {240}},
+      {"SupplyOffHasNoReply", true, {'Z', 3, 0}, {}},
+      {"QuerySupplyOn", true, {'Z', 4, 0}, {1}},
+      {"UnknownParameterCommand", true, {'Z', 9, 0}, {}},
+      {"ReadOutputsOfAbsentChip", true, {'V', 12}, {}},
+      {"ReadAllOfAbsentChip", true, {'W', 12}, {}},
+      {"ReadRegisterOfAbsentChip", true, {'Y', 13, 49}, {}},
+      {"WriteToAbsentChip", true, {'Y', 12, 49, 0, 1}, {0}},
+      {"UnpoweredReadOutputs", false, {'V', 10}, {}},
+      {"UnpoweredReadAll", false, {'W', 10}, {}},
+      {"UnpoweredReadRegister", false, {'Y', 11, 49}, {}},
+      {"UnpoweredWrite", false, {'Y', 10, 49, 0, 1}, {0}},
+      {"UnpoweredScanFindsNothing", false, {'X'}, {kEnd}},
+      {"QuerySupplyOff", false, {'Z', 4, 0}, {0}},
+      {"UnpoweredSetParametersEchoes", false, {'Z', 2, 7}, {7}},
   };
 }
 
@@ -105,15 +105,15 @@ INSTANTIATE_TEST_SUITE_P(Protocol, CommandTest, ::testing::ValuesIn(CommandCases
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(VirtualBoxTest, WrittenValueIsReadBack) {
-  ASSERT_EQ(Ask({89, 10, 50, 0x12, 0x34}), Bytes{1});
+  ASSERT_EQ(Ask({'Y', 10, 50, 0x12, 0x34}), Bytes{1});
   EXPECT_EQ(chip_->StoredRegister(50), 0x1234);
-  EXPECT_EQ(Ask({89, 11, 50}), (Bytes{0x12, 0x34}));
+  EXPECT_EQ(Ask({'Y', 11, 50}), (Bytes{0x12, 0x34}));
 }
 
 TEST_F(VirtualBoxTest, SupplyCommandSwitchesTheSupply) {
-  Send(box_, {90, 3, 0});
+  Send(box_, {'Z', 3, 0});
   EXPECT_FALSE(box_.SupplyOn());
-  Send(box_, {90, 3, 255});
+  Send(box_, {'Z', 3, 255});
   EXPECT_TRUE(box_.SupplyOn());
 }
 
@@ -121,7 +121,7 @@ TEST_F(VirtualBoxTest, ScanReportsEachAddressOnceInAscendingOrder) {
   box_.AddChip(100);
   box_.AddChip(3);
   box_.AddChip(5);
-  EXPECT_EQ(Ask({88}), (Bytes{3, 5, 100, kEnd}));
+  EXPECT_EQ(Ask({'X'}), (Bytes{3, 5, 100, kEnd}));
 }
 
 TEST(VirtualBoxLatencyTest, ReplyArrivesAfterTheLatencyAcrossATickWrap) {
@@ -130,7 +130,7 @@ TEST(VirtualBoxLatencyTest, ReplyArrivesAfterTheLatencyAcrossATickWrap) {
   EXPECT_EQ(box.ReplyLatencyMs(), VirtualBox::kDefaultLatencyMs);
   box.SetReplyLatencyMs(16);
 
-  Send(box, {90, 4, 0});
+  Send(box, {'Z', 4, 0});
   std::uint32_t arrival = 0;
   ASSERT_TRUE(box.NextArrival(&arrival));
   EXPECT_EQ(arrival, 8u);
@@ -144,7 +144,7 @@ TEST(VirtualBoxLatencyTest, ReplyArrivesAfterTheLatencyAcrossATickWrap) {
 
 TEST_F(VirtualBoxTest, RegisterValuesAreTakenWhenTheCommandIsHandled) {
   box_.SetReplyLatencyMs(10);
-  Send(box_, {86, 10});
+  Send(box_, {'V', 10});
   chip_->SetMagnet({.angleDegrees = 180.0});
   clock_.AdvanceMs(10);
   EXPECT_EQ(TakeAll(box_), Words({24, 1024, 0, 0x8000}));
@@ -155,7 +155,7 @@ TEST_F(VirtualBoxTest, OutputsOfOneReplyAreTakenAtOneMoment) {
   chip_->SetMagnet({.speedHz = 1.0});
   clock_.SetCounterReadStep(VirtualClock::kFrequency / 100);  // each look at the time: 10 ms
 
-  for (const Bytes& request : {Bytes{86, 10}, Bytes{87, 10}}) {
+  for (const Bytes& request : {Bytes{'V', 10}, Bytes{'W', 10}}) {
     const std::size_t first = request[0] == 86 ? 0 : 2 * 32;
     const Bytes reply = Ask(request);
     ASSERT_GE(reply.size(), first + 4);
@@ -165,53 +165,53 @@ TEST_F(VirtualBoxTest, OutputsOfOneReplyAreTakenAtOneMoment) {
 }
 
 TEST_F(VirtualBoxTest, ChipMovesAtOnceWhenRegister48IsWritten) {
-  ASSERT_EQ(Ask({89, 10, 48, 0x42, 9}), Bytes{1});
-  EXPECT_EQ(Ask({88}), (Bytes{9, kEnd}));
-  EXPECT_EQ(Ask({89, 11, 48}), Bytes{}) << "nobody answers at the old address";
-  EXPECT_EQ(Ask({89, 19, 48}), (Bytes{0x42, 9}));
+  ASSERT_EQ(Ask({'Y', 10, 48, 0x42, 9}), Bytes{1});
+  EXPECT_EQ(Ask({'X'}), (Bytes{9, kEnd}));
+  EXPECT_EQ(Ask({'Y', 11, 48}), Bytes{}) << "nobody answers at the old address";
+  EXPECT_EQ(Ask({'Y', 19, 48}), (Bytes{0x42, 9}));
 }
 
 TEST_F(VirtualBoxTest, WriteOfEepromRegisterZeroMakesTheChipTakeItsStoredConfiguration) {
-  ASSERT_EQ(Ask({89, 10, 1, 0x10, 0x20}), Bytes{1});
-  ASSERT_EQ(Ask({89, 10, 49, 0x03, 0xE8}), Bytes{1});  // changed after it was stored
+  ASSERT_EQ(Ask({'Y', 10, 1, 0x10, 0x20}), Bytes{1});
+  ASSERT_EQ(Ask({'Y', 10, 49, 0x03, 0xE8}), Bytes{1});  // changed after it was stored
 
-  ASSERT_EQ(Ask({89, 10, 0, 0x00, 12}), Bytes{1});
+  ASSERT_EQ(Ask({'Y', 10, 0, 0x00, 12}), Bytes{1});
 
-  EXPECT_EQ(Ask({88}), (Bytes{12, kEnd}));
-  EXPECT_EQ(Ask({89, 25, 49}), (Bytes{0x10, 0x20}));
+  EXPECT_EQ(Ask({'X'}), (Bytes{12, kEnd}));
+  EXPECT_EQ(Ask({'Y', 25, 49}), (Bytes{0x10, 0x20}));
 }
 
 TEST_F(VirtualBoxTest, SwitchingTheSupplyOnReloadsTheStoredConfiguration) {
-  ASSERT_EQ(Ask({89, 10, 48, 0, 9}), Bytes{1});
+  ASSERT_EQ(Ask({'Y', 10, 48, 0, 9}), Bytes{1});
   chip_->SetRegister(1, 0x0777);
 
-  Send(box_, {90, 3, 0});
-  Send(box_, {90, 3, 255});
+  Send(box_, {'Z', 3, 0});
+  Send(box_, {'Z', 3, 255});
 
-  EXPECT_EQ(Ask({88}), (Bytes{5, kEnd}));
-  EXPECT_EQ(Ask({89, 11, 49}), (Bytes{0x07, 0x77}));
+  EXPECT_EQ(Ask({'X'}), (Bytes{5, kEnd}));
+  EXPECT_EQ(Ask({'Y', 11, 49}), (Bytes{0x07, 0x77}));
 }
 
 TEST_F(VirtualBoxTest, BytesThatStartNoCommandAreSkipped) {
-  EXPECT_EQ(Ask({0x00, 'A', 0xFF, 0x80, 90, 4, 0}), Bytes{1});
-  EXPECT_EQ(box_.SentBytes(), (Bytes{0x00, 'A', 0xFF, 0x80, 90, 4, 0}));
+  EXPECT_EQ(Ask({0x00, 'A', 0xFF, 0x80, 'Z', 4, 0}), Bytes{1});
+  EXPECT_EQ(box_.SentBytes(), (Bytes{0x00, 'A', 0xFF, 0x80, 'Z', 4, 0}));
   ASSERT_EQ(box_.CommandLog().size(), 1u);
-  EXPECT_EQ(box_.CommandLog().back().request, (Bytes{90, 4, 0}));
+  EXPECT_EQ(box_.CommandLog().back().request, (Bytes{'Z', 4, 0}));
 }
 
 // A command cut short by the sender must not swallow the next one.
 TEST_F(VirtualBoxTest, ACommandLeftUnfinishedIsDroppedAfterAPause) {
-  Send(box_, {89, 10});
+  Send(box_, {'Y', 10});
   clock_.Sleep(VirtualBox::kCommandGapMs);
   Send(box_, {49});  // still within the gap: part of the same command
   clock_.Sleep(VirtualBox::kCommandGapMs + 1);
-  EXPECT_EQ(Ask({90, 4, 0}), Bytes{1});
+  EXPECT_EQ(Ask({'Z', 4, 0}), Bytes{1});
   ASSERT_EQ(box_.CommandLog().size(), 1u);
-  EXPECT_EQ(box_.CommandLog().back().request, (Bytes{90, 4, 0}));
+  EXPECT_EQ(box_.CommandLog().back().request, (Bytes{'Z', 4, 0}));
 }
 
 TEST_F(VirtualBoxTest, CommandMayArriveInPieces) {
-  Send(box_, {89});
+  Send(box_, {'Y'});
   Send(box_, {10, 49});
   Send(box_, {0x00});
   EXPECT_TRUE(box_.CommandLog().empty());
@@ -223,12 +223,12 @@ TEST_F(VirtualBoxTest, CommandMayArriveInPieces) {
 
 TEST_F(VirtualBoxTest, CommandLogKeepsTheNewestCommandsWithTheirTicks) {
   for (std::size_t i = 0; i < VirtualBox::kCommandLogLength + 5; ++i) {
-    Ask({90, 2, static_cast<std::uint8_t>(i)});
+    Ask({'Z', 2, static_cast<std::uint8_t>(i)});
   }
   const auto& log = box_.CommandLog();
   ASSERT_EQ(log.size(), VirtualBox::kCommandLogLength);
-  EXPECT_EQ(log.front().request, (Bytes{90, 2, 5}));
-  EXPECT_EQ(log.back().request, (Bytes{90, 2, 204}));
+  EXPECT_EQ(log.front().request, (Bytes{'Z', 2, 5}));
+  EXPECT_EQ(log.back().request, (Bytes{'Z', 2, 204}));
   EXPECT_EQ(log.back().tick, 204u) << "each exchange took 1 ms";
   EXPECT_EQ(box_.SentBytes().size(), 3 * (VirtualBox::kCommandLogLength + 5));
 
@@ -240,12 +240,12 @@ TEST_F(VirtualBoxTest, CommandLogKeepsTheNewestCommandsWithTheirTicks) {
 TEST_F(VirtualBoxTest, StaleBytesAreReadableAtOnceAheadOfLaterReplies) {
   box_.InjectStaleBytes({7, 8});
   EXPECT_EQ(box_.Available(), 2u);
-  EXPECT_EQ(Ask({90, 4, 0}), (Bytes{7, 8, 1}));
+  EXPECT_EQ(Ask({'Z', 4, 0}), (Bytes{7, 8, 1}));
 }
 
 TEST_F(VirtualBoxTest, PurgeDropsArrivedAndPendingBytes) {
   box_.InjectStaleBytes({7});
-  Send(box_, {90, 4, 0});
+  Send(box_, {'Z', 4, 0});
   box_.PurgeReceiveQueue();
   clock_.AdvanceMs(100);
   EXPECT_EQ(box_.Available(), 0u);
@@ -255,18 +255,18 @@ TEST_F(VirtualBoxTest, PurgeDropsArrivedAndPendingBytes) {
 
 TEST_F(VirtualBoxTest, UnpluggingLosesTheSupplyAndEverythingInFlight) {
   box_.InjectStaleBytes({7});
-  Send(box_, {90, 4});  // half a command
+  Send(box_, {'Z', 4});  // half a command
   box_.Unplug();
 
   EXPECT_FALSE(box_.Plugged());
   EXPECT_FALSE(box_.SupplyOn());
   EXPECT_EQ(box_.Available(), 0u);
-  Send(box_, {90, 4, 0});
-  EXPECT_EQ(box_.SentBytes(), (Bytes{90, 4})) << "an unplugged box hears nothing";
+  Send(box_, {'Z', 4, 0});
+  EXPECT_EQ(box_.SentBytes(), (Bytes{'Z', 4})) << "an unplugged box hears nothing";
 
   box_.Plug();
   EXPECT_EQ(box_.PlugCount(), 2u);
-  EXPECT_EQ(Ask({0, 90, 4, 0}), Bytes{0}) << "the half command was lost with the power";
+  EXPECT_EQ(Ask({0, 'Z', 4, 0}), Bytes{0}) << "the half command was lost with the power";
 }
 
 }  // namespace
