@@ -1,10 +1,11 @@
 #pragma once
 
-// The interface box's byte format: every command is one request the box
-// answers with a reply of a fixed length (or, for the bus scan, a list ended
-// by an end byte), due within the command's reply window. The link speaks
-// it; the bench, the command line's probe and the fuzz checks read it. The
-// virtual box answers it on its own, so that it stays a check on the link.
+// The interface box's byte format. Each command is one request; the box
+// answers it with a reply of a fixed length (the bus scan: a list closed by
+// an end byte; the supply switch: nothing), due within the command's reply
+// window. The link speaks it; the bench, the command line's probe, the fuzz
+// checks and the measurement programs read it. The virtual box answers it
+// on its own, so that it stays a check on the link.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
