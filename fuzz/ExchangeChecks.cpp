@@ -16,13 +16,13 @@ constexpr std::uint32_t kScanWindowMs = 1000 + kPollStepMs;
 constexpr std::uint32_t kWriteWindowMs = 2000 + kPollStepMs;
 constexpr std::uint32_t kEepromPauseMs = 20;
 constexpr std::uint8_t kFirstRamRegister = 32;
-constexpr int kFirstOutput = 32;
+constexpr std::size_t kFirstOutput = 32;
 constexpr std::size_t kOutputBytes = 8;
 constexpr std::size_t kAllBytes = 2 * kRegisterCount;
 
 // Registers 0 to 7 are the stored copies of registers 48 to 55.
-std::optional<int> Counterpart(int reg) {
-  if (reg >= 0 && reg < 8) {
+std::optional<std::size_t> Counterpart(std::size_t reg) {
+  if (reg < 8) {
     return reg + 48;
   }
   if (reg >= 48 && reg < 56) {
@@ -96,12 +96,12 @@ std::vector<RegisterValue> DeliveredValues(const Exchange& exchange) {
   if (IsRegisterRead(request) && waiting.size() >= 2) {
     values.push_back({request[2], WordAt(waiting, 0)});
   } else if (request.size() == 2 && request[0] == 'V' && waiting.size() >= kOutputBytes) {
-    for (int i = 0; i < 4; ++i) {
-      values.push_back({kFirstOutput + i, WordAt(waiting, static_cast<std::size_t>(i))});
+    for (std::size_t i = 0; i < 4; ++i) {
+      values.push_back({kFirstOutput + i, WordAt(waiting, i)});
     }
   } else if (request.size() == 2 && request[0] == 'W' && waiting.size() >= kAllBytes) {
-    for (int i = 0; i < kRegisterCount; ++i) {
-      values.push_back({i, WordAt(waiting, static_cast<std::size_t>(i))});
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+      values.push_back({i, WordAt(waiting, i)});
     }
   }
   return values;
@@ -117,7 +117,7 @@ std::optional<RegisterValue> WrittenValue(const Exchange& exchange) {
 
 void CheckMirrorChanges(const Mirror& before, const Mirror& after,
                         const std::vector<Exchange>& exchanges) {
-  for (int reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
     if (after[reg] == before[reg]) {
       continue;
     }
@@ -137,7 +137,7 @@ void CheckWrittenValuesKnown(const Mirror& before, const std::vector<Exchange>& 
                              std::uint16_t ownBits, bool mirrorCounts) {
   std::vector<RegisterValue> known;
   if (mirrorCounts) {
-    for (int reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
       known.push_back({reg, before[reg]});
     }
   }

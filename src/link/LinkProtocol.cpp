@@ -28,7 +28,7 @@ constexpr std::uint8_t kFirstRamRegister = 32;
 constexpr std::uint32_t kEepromWritePauseMs = 20;
 constexpr std::uint32_t kAllRegistersBytes = 2 * kRegisterCount;
 constexpr std::uint32_t kOutputBytes = 8;
-constexpr int kFirstOutputRegister = 32;
+constexpr std::size_t kFirstOutputRegister = 32;
 
 std::uint8_t WriteAddress(std::uint8_t address) {
   return static_cast<std::uint8_t>(address * 2);
@@ -106,7 +106,7 @@ bool InterfaceLink::ReadAllRegisters(std::uint8_t address) {
     PurgeRx();
     return false;
   }
-  for (int i = 0; i < kRegisterCount; ++i) {
+  for (std::size_t i = 0; i < kRegisterCount; ++i) {
     state_.RegMirror[i] = WordAt(state_.RxBuffer, i);
   }
   if (wait.elapsed > kReadAllWindowMs) {
@@ -135,7 +135,7 @@ bool InterfaceLink::ReadOutputs(std::uint8_t address) {
     PurgeRx();
     return false;  // RegMirror keeps what it held
   }
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     state_.RegMirror[kFirstOutputRegister + i] = WordAt(state_.RxBuffer, i);
   }
   outcome.ReplyOnTime();

@@ -11,7 +11,7 @@
 
 namespace orvexa {
 
-inline constexpr int kRegisterCount = 56;
+inline constexpr std::size_t kRegisterCount = 56;
 inline constexpr std::size_t kLinkBufferSize = 65536;
 
 // Everything the program shares for the whole run: the chip's register

@@ -26,7 +26,7 @@ TEST(NeedleAngles, FollowTheFractionsOfFullScale) {
 
 TEST(ScaleLabels, PositionTextsPadShortNumbers) {
   const QString expected[] = {"  0°", "  45°", "  90°", "135°", "180°", "225°", "270°", "315°"};
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(PositionLabelText(i), expected[i]) << i;
   }
 }
@@ -36,7 +36,7 @@ TEST(ScaleLabels, TachoTextsFollowTheFullScale) {
                           "1280 Hz", "1536 Hz", "1792 Hz", "2048 Hz"};
   const QString smallest[] = {"0 Hz",  "2 Hz",  "4 Hz",  "6 Hz", "8 Hz",
                               "10 Hz", "12 Hz", "14 Hz", "16 Hz"};
-  for (int i = 0; i < 9; ++i) {
+  for (std::size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(TachoLabelText(i, 2048.0), full[i]) << i;
     EXPECT_EQ(TachoLabelText(i, 16.0), smallest[i]) << i;
   }
@@ -53,7 +53,7 @@ TEST(ScaleLabels, CornersOnASquareOf600) {
                              {280, 511}, {121, 445}, {55, 286},  {121, 127}};
   const auto positionLabels = PositionScaleLabels(QSize(600, 600));
   ASSERT_EQ(positionLabels.size(), 8u);
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(positionLabels[i].corner, position[i]) << i;
   }
   // 8 o'clock through 12 to 4 o'clock. Several coordinates are exact halves
@@ -62,7 +62,7 @@ TEST(ScaleLabels, CornersOnASquareOf600) {
                           {392, 91}, {475, 174}, {505, 286}, {475, 398}};
   const auto tachoLabels = TachoScaleLabels(QSize(600, 600), 2048.0);
   ASSERT_EQ(tachoLabels.size(), 9u);
-  for (int i = 0; i < 9; ++i) {
+  for (std::size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(tachoLabels[i].corner, tacho[i]) << i;
   }
 }

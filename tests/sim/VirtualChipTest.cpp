@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"ResolutionKeepsHighBits", 359.99, 0, 7, 3968, 4095},
                       PositionCase{"NegativeAngle", -90.0, 0, 0, 3072, 3072},
                       PositionCase{"FullTurn", 360.0, 0, 0, 0, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(VirtualChipTest, AngleTurnsWithTheMagnetSpeedOverTime) {
   chip_.SetMagnet({.angleDegrees = 10.0, .speedHz = 0.25});
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DistanceCase{"InRange", MagnetDistance::InRange, 0, 0, 6},
                       DistanceCase{"TooClose", MagnetDistance::TooClose, kWarning, 1 << 13, 0},
                       DistanceCase{"TooFar", MagnetDistance::TooFar, kWarning, 1 << 14, 15}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 struct TachoCase {
   std::string name;
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TachoTest,
                                            TachoCase{"JustBelowFullScale", 2047.0, 0, 1023},
                                            TachoCase{"FullScaleOverflows", 2048.0, 0, 1023 | 0x400},
                                            TachoCase{"FarAbove16Hz", -100.0, 7, 1023 | 0x400}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orvexa::sim
