@@ -9,4 +9,9 @@ else()
   # code that handles register numbers, byte counts and tick arithmetic.
   target_compile_options(orvexa_warnings INTERFACE -Wall -Wextra -Wshadow -Wconversion
                          -Wsign-conversion $<$<BOOL:${ORVEXA_WERROR}>:-Werror>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports overlapping copies inside its own std::string at -O3
+    # where there are none; the warning stays shown, it does not fail the build.
+    target_compile_options(orvexa_warnings INTERFACE -Wno-error=restrict)
+  endif()
 endif()

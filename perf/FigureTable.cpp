@@ -11,9 +11,12 @@ constexpr double kReadoutsPerSecondGoal = 19.5;
 // The panel's repaints of its needles come on top when it is shown.
 constexpr double kCpuShareGoalPanelHidden = 0.012;
 constexpr double kCpuShareGoalPanelShown = 0.02;
+constexpr double kCpuShareGoalChartShown = 0.03;
 constexpr double kDialUpdateGoalMs = 2.0;
 constexpr double kStartupGoalSeconds = 0.5;
 constexpr double kPeakResidentGoalMiB = 80.0;
+constexpr double kChartRepaintGoalMs = 2.0;
+constexpr double kRecordingGrowthGoalMiB = 1.0;
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -25,6 +28,51 @@ std::string Format(const char* format, Args... args) {
 std::string Timing(const DurationStats& stats) {
   return Format("%.3f ms (p95 %.3f, max %.3f, n=%d)", stats.medianMs, stats.p95Ms, stats.maxMs,
                 stats.samples);
+}
+
+std::string TimingWithP99(const DurationStats& stats) {
+  return Format("%.3f ms (p99 %.3f, max %.3f, n=%d)", stats.medianMs, stats.p99Ms, stats.maxMs,
+                stats.samples);
+}
+
+void AddChart(std::vector<Figure>& figures, const PerfResults& results) {
+  const DurationStats& hour = results.chartHour.withRepaint;
+  figures.push_back({Format("Chart window (%dx%d), 1 h kept and shown: a readout with its repaint",
+                            results.chartWidth, results.chartHeight),
+                     TimingWithP99(hour), "<= 2 ms",
+                     hour.samples > 0 && hour.medianMs <= kChartRepaintGoalMs});
+  figures.push_back({"  on average per readout, most moving the plots by less than a pixel",
+                     Format("%.3f ms (%d of %d repainted)", results.chartHour.meanMsPerReadout,
+                            hour.samples, results.chartHour.readouts),
+                     "", std::nullopt});
+  const DurationStats& minute = results.chartMinute.withRepaint;
+  figures.push_back({"  the same with 1 min shown: a readout with its repaint",
+                     TimingWithP99(minute), "", std::nullopt});
+  figures.push_back({"  on average per readout",
+                     Format("%.3f ms (%d of %d repainted)", results.chartMinute.meanMsPerReadout,
+                            minute.samples, results.chartMinute.readouts),
+                     "", std::nullopt});
+}
+
+void AddRecording(std::vector<Figure>& figures, const RecordingFigures& recording) {
+  const std::string hours = Format("%d h", recording.hours);
+  if (!recording.failure.empty()) {
+    figures.push_back({"recording of " + hours + " in virtual time", recording.failure, "", false});
+  }
+  if (!recording.ran) {
+    return;
+  }
+  figures.push_back({"recording of " + hours + ": readouts, rows handed over, rows in the file",
+                     Format("%llu, %llu, %llu", static_cast<unsigned long long>(recording.readouts),
+                            static_cast<unsigned long long>(recording.rows),
+                            static_cast<unsigned long long>(recording.fileRows)),
+                     "all equal",
+                     recording.readouts == recording.rows && recording.rows == recording.fileRows});
+  figures.push_back({"  peak growth of resident memory while recording",
+                     Format("%.2f MiB", recording.peakGrowthMiB), "<= 1 MiB",
+                     recording.peakGrowthMiB <= kRecordingGrowthGoalMiB});
+  figures.push_back(
+      {"  wall time for it", Format("%.1f s", recording.wallSeconds), "", std::nullopt});
 }
 
 void AddStartup(std::vector<Figure>& figures, const PerfResults& results) {
@@ -43,8 +91,9 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
   const double rate = wall > 0 ? results.outputRequests / wall : 0.0;
   const double answeredRate = wall > 0 ? results.answeredRequests / wall : 0.0;
   const double cpuShare = wall > 0 ? results.refreshCpuSeconds / wall : 0.0;
-  const std::string during =
-      Format(" (%.0f s%s)", wall, options.panelShown ? ", panel shown" : ", panel hidden");
+  const std::string during = Format(
+      " (%.0f s%s%s)", wall, options.panelShown ? ", panel shown" : ", panel hidden",
+      options.chartShown ? ", chart shown" : "", options.magnetStill ? ", magnet still" : "");
   figures.push_back({"readouts per second" + during, Format("%.2f", rate), ">= 19.5",
                      rate >= kReadoutsPerSecondGoal});
   figures.push_back(
@@ -53,7 +102,10 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
                      "", std::nullopt});
   figures.push_back(
       {"  gaps of more than 75 ms", Format("%d", results.missedTicks), "", std::nullopt});
-  const double cpuGoal = options.panelShown ? kCpuShareGoalPanelShown : kCpuShareGoalPanelHidden;
+  // The Chart window's goal is its own, with or without the panel.
+  const double cpuGoal = options.chartShown   ? kCpuShareGoalChartShown
+                         : options.panelShown ? kCpuShareGoalPanelShown
+                                              : kCpuShareGoalPanelHidden;
   figures.push_back({"CPU seconds per wall second" + during, Format("%.4f", cpuShare),
                      Format("<= %.3g", cpuGoal), cpuShare <= cpuGoal});
   if (wall > 0) {
@@ -93,12 +145,19 @@ void AddPanel(std::vector<Figure>& figures, const PerfResults& results) {
 
 std::vector<Figure> FiguresOf(const PerfResults& results, const PerfOptions& options) {
   std::vector<Figure> figures;
+  if (options.recordingOnly) {
+    AddRecording(figures, results.recording);
+    return figures;
+  }
   AddStartup(figures, results);
   if (results.refreshRan) {
     AddRefresh(figures, results, options);
   }
   if (results.panelTimed) {
     AddPanel(figures, results);
+  }
+  if (results.chartTimed) {
+    AddChart(figures, results);
   }
   figures.push_back({"peak resident memory", Format("%.1f MiB", results.peakResidentMiB),
                      "<= 80 MiB", results.peakResidentMiB <= kPeakResidentGoalMiB});

@@ -22,15 +22,22 @@
 #include "SimDriver.h"
 #include "SteadyClock.h"
 #include "USBtoOrvexa_Main.h"
+#include "VirtualBox.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvexa-perf [--seconds N] [--panel] [--dial-samples N] [--startup-only]\n"
-    "  --seconds N       length of the continuous-refresh run (default 60)\n"
-    "  --panel           keep the analogue panel shown during that run\n"
-    "  --dial-samples N  dial updates to time (default 500)\n"
-    "  --startup-only    stop as soon as the main window is shown\n"
+    "usage: orvexa-perf [--seconds N] [--panel] [--chart] [--still] [--dial-samples N]\n"
+    "                   [--chart-samples N] [--startup-only]\n"
+    "       orvexa-perf --recording [--hours N]\n"
+    "  --seconds N        length of the continuous-refresh run (default 60)\n"
+    "  --panel            keep the analogue panel shown during that run\n"
+    "  --chart            keep the Chart window shown during that run\n"
+    "  --still            the demo's magnet stands still instead of turning\n"
+    "  --dial-samples N   dial updates to time (default 500)\n"
+    "  --chart-samples N  chart repaints to time (default 500)\n"
+    "  --startup-only     stop as soon as the main window is shown\n"
+    "  --recording        only record N hours of readouts in virtual time (default 8)\n"
     "Run it in the folder that holds the dial pictures, on a display.\n";
 
 bool PositiveNumber(const char* text, int* value) {
@@ -57,8 +64,22 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
       if (!PositiveNumber(argv[++i], &options->dialSamples)) {
         return false;
       }
+    } else if (std::strcmp(arg, "--chart-samples") == 0 && hasValue) {
+      if (!PositiveNumber(argv[++i], &options->chartSamples)) {
+        return false;
+      }
+    } else if (std::strcmp(arg, "--hours") == 0 && hasValue) {
+      if (!PositiveNumber(argv[++i], &options->recordingHours)) {
+        return false;
+      }
     } else if (std::strcmp(arg, "--panel") == 0) {
       options->panelShown = true;
+    } else if (std::strcmp(arg, "--chart") == 0) {
+      options->chartShown = true;
+    } else if (std::strcmp(arg, "--recording") == 0) {
+      options->recordingOnly = true;
+    } else if (std::strcmp(arg, "--still") == 0) {
+      options->magnetStill = true;
     } else if (std::strcmp(arg, "--startup-only") == 0) {
       options->startupOnly = true;
     } else if (std::strncmp(arg, "--", 2) == 0) {
@@ -92,10 +113,25 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (options.recordingOnly) {
+    orvexa::perf::PerfResults results;
+    results.recording = orvexa::perf::RecordInVirtualTime(options.recordingHours);
+    orvexa::perf::PrintTable(std::cout, orvexa::perf::FiguresOf(results, options));
+    return results.recording.ran && results.recording.failure.empty() ? 0 : 1;
+  }
+
   orvexa::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
-  orvexa::AddDemoBox(box);
+  orvexa::sim::VirtualBox& demoBox = orvexa::AddDemoBox(box);
+  if (options.magnetStill) {
+    // A readout that never changes: what the program costs when nothing moves.
+    for (const auto& chip : demoBox.Chips()) {
+      orvexa::sim::MagnetState magnet = chip->Magnet();
+      magnet.speedHz = 0.0;
+      chip->SetMagnet(magnet);
+    }
+  }
   orvexa::perf::DriverCpuMeter driverCpu(box);
   orvexa::perf::ReadoutCountingDriver driver(driverCpu);
   orvexa::perf::PerfResults results;

@@ -2,19 +2,29 @@
 
 #include <optional>
 
+#include "ChartTiming.h"
 #include "PanelTiming.h"
+#include "RecordingRun.h"
 
 namespace orvexa::perf {
 
 struct PerfOptions {
   // Length of the continuous-refresh run.
   int seconds = 60;
-  // Whether the analogue panel is shown during that run.
+  // Whether the analogue panel and the Chart window are shown during that
+  // run.
   bool panelShown = false;
+  bool chartShown = false;
+  // Whether the demo's magnet stands still, so that the readout never changes.
+  bool magnetStill = false;
   // Stop once the main window is on the screen.
   bool startupOnly = false;
   int dialSamples = 500;
   int scaleSamples = 40;
+  int chartSamples = 500;
+  // Only the recording of this many hours in virtual time, no window.
+  bool recordingOnly = false;
+  int recordingHours = 8;
 };
 
 // What one run of the program measured.
@@ -49,6 +59,15 @@ struct PerfResults {
   PaintTiming dialUpdate;
   PaintTiming positionScale;
   PaintTiming tachoScale;
+
+  // The Chart window with an hour of readouts.
+  bool chartTimed = false;
+  int chartWidth = 0;
+  int chartHeight = 0;
+  ChartTiming chartHour;    // the span of an hour: every readout kept is shown
+  ChartTiming chartMinute;  // the span the window starts with
+
+  RecordingFigures recording;
 
   double peakResidentMiB = 0.0;
 };

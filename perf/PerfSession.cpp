@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "AnaloguePanel.h"
+#include "ChartTiming.h"
+#include "ChartWindow.h"
 #include "CpuAccounting.h"
 #include "DriverCpuMeter.h"
 #include "ProcessFigures.h"
@@ -21,6 +23,9 @@ constexpr int kReadyPollMs = 5;
 // Lets the window manager's and the first paints' events die down before
 // the panel is timed.
 constexpr int kPanelSettleMs = 300;
+// The Chart window's size when it is timed.
+constexpr int kChartWidth = 650;
+constexpr int kChartHeight = 600;
 
 double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -81,10 +86,17 @@ void PerfSession::MainWindowShown() {
   WhenReady(
       [this] { return counter_.FullReadRequests() > 0 && mainWindow_.CbBeriSkoz->isEnabled(); },
       [this] {
+        const auto showChartThenRun = [this] {
+          if (options_.chartShown) {
+            ShowChart([this] { StartRefreshRun(); });
+          } else {
+            StartRefreshRun();
+          }
+        };
         if (options_.panelShown) {
-          ShowPanel([this] { StartRefreshRun(); });
+          ShowPanel(showChartThenRun);
         } else {
-          StartRefreshRun();
+          showChartThenRun();
         }
       });
 }
@@ -157,6 +169,17 @@ void PerfSession::ShowPanel(std::function<void()> then) {
       [this, then = std::move(then)] { QTimer::singleShot(kPanelSettleMs, this, then); });
 }
 
+void PerfSession::ShowChart(std::function<void()> then) {
+  chart::ChartWindow* chart = mainWindow_.Chart;
+  if (!mainWindow_.cbChart->isChecked()) {
+    mainWindow_.cbChart->click();
+  }
+  chart->resize(kChartWidth, kChartHeight);
+  WhenReady(
+      [chart] { return chart->windowHandle() != nullptr && chart->windowHandle()->isExposed(); },
+      [this, then = std::move(then)] { QTimer::singleShot(kPanelSettleMs, this, then); });
+}
+
 void PerfSession::TimePanel() {
   TForm2& panel = *mainWindow_.Panel();
   results_.panelTimed = true;
@@ -166,6 +189,19 @@ void PerfSession::TimePanel() {
   results_.tachoScale = TimeTachoScaleRedraws(panel, options_.scaleSamples);
   // The position dial last, as the panel's mode wants it.
   results_.positionScale = TimePositionScaleRedraws(panel, options_.scaleSamples);
+  ShowChart([this] { TimeChart(); });
+}
+
+void PerfSession::TimeChart() {
+  chart::ChartWindow& chart = *mainWindow_.Chart;
+  std::uint32_t tick = FillChartWithAnHour(chart, clock_.TickCount());
+  results_.chartTimed = true;
+  results_.chartWidth = chart.width();
+  results_.chartHeight = chart.height();
+  ShowSpan(chart, 3600);
+  results_.chartHour = TimeChartReadouts(chart, tick, options_.chartSamples);
+  ShowSpan(chart, 60);
+  results_.chartMinute = TimeChartReadouts(chart, tick, options_.chartSamples);
   Finish();
 }
 

@@ -46,7 +46,9 @@ class PerfSession final : public QObject {
   void StartRefreshRun();
   void EndRefreshRun();
   void ShowPanel(std::function<void()> then);
+  void ShowChart(std::function<void()> then);
   void TimePanel();
+  void TimeChart();
   void Finish();
 
   TForm1& mainWindow_;

@@ -17,6 +17,7 @@ run_packages=(
   libgtest-dev
   libsimpleini-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqcustomplot-dev libqcustomplot2.1-qt6
   libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation
 )

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the demo program on a virtual X server:
 # the main window, its folded compact readout (also while replies are lost),
-# the analogue panel in Position and in Tacho mode, and the Virtual bench.
+# the analogue panel in Position and in Tacho mode, the Virtual bench, and
+# the Chart window after the bench moved the magnet about, and the Lab
+# window's measurements of a chip with an off-centre magnet.
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
@@ -80,6 +82,14 @@ bench_replies() {  # key
   xdotool key --clearmodifiers alt+r "$1"
 }
 
+# Gives a bench control the focus with its Alt key, then presses keys there.
+bench_key() {  # Alt key of a bench control, then keys for it
+  xdotool windowfocus --sync "$bench"
+  xdotool key --clearmodifiers "alt+$1"
+  shift
+  [ $# -eq 0 ] || xdotool key --clearmodifiers "$@"
+}
+
 shoot() {  # window name
   # No date chunks, so a picture that did not change stays the same file.
   import -window "$1" -strip -define png:exclude-chunks=date,time "$out/$2.png"
@@ -90,6 +100,41 @@ mkdir -p "$out"
 main=$(window "Orvexa interface")
 bench=$(window "Virtual bench")
 settle 2.5  # connected, the chip found and its configuration shown
+
+# "Show Chart", beside "Show Display", opens the Chart window: the readouts
+# since the start. The bench turns the magnet one way and the other, takes
+# it too far away and back, raises the AGC, and loses the replies for a
+# moment (a gap); the mouse then rests over the plots, so the cursor shows
+# the values there.
+click "$main" 130 54
+chart=$(window "Chart")
+xdotool windowmove --sync "$chart" 0 520
+bench_field s 1
+settle 10
+bench_key f  # too far
+settle 5
+bench_key i  # in range again
+bench_key g Page_Up Page_Up
+bench_field s 2
+bench_key s Tab End  # the other way round
+settle 8
+bench_replies l
+settle 0.6
+bench_replies Home
+bench_field s 1
+bench_key s Tab Home
+settle 8
+bench_key l  # too close
+settle 4
+bench_key i
+settle 4
+xdotool mousemove --window "$chart" 420 200
+settle 0.5
+shoot "$chart" chart
+# Closed again, and the AGC as it was, for the other pictures.
+click "$main" 130 54
+bench_key g Page_Down Page_Down
+settle
 
 # A magnet standing still at a round angle, so the pictures agree.
 bench_field s 0
@@ -127,6 +172,16 @@ click "$panel" 80 $((panel_height - 10))
 settle 1
 shoot "$panel" analogue-tacho
 
+# An off-centre magnet: the chip's error repeats once a turn (first
+# harmonic 1.5° at 60°), with 1.5 counts of noise. From the noise field
+# the first harmonic's amplitude is six fields back, its phase one after.
+bench_field n 1.5
+bench_key n shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab ctrl+a
+xdotool type --delay 15 1.5
+xdotool key Tab ctrl+a
+xdotool type --delay 15 60
+xdotool key Return
+
 # The bench after a field change: resolution 1024 in the main window writes
 # register 51, which shows in the register view and on the wire; polling is
 # hidden so that the connection's and the change's commands stand out.
@@ -138,3 +193,25 @@ xdotool key --clearmodifiers alt+h
 xdotool windowfocus --sync "$main"
 settle
 shoot "$bench" virtual-bench
+
+
+# The Lab window, from the Chart window's "Lab…": noise at rest, then the
+# linearity over two turns at a quarter turn a second; the error curve
+# shows the off-centre magnet.
+bench_field s 0
+click "$main" 130 54
+chart=$(window "Chart")
+xdotool windowfocus --sync "$chart"
+xdotool key --clearmodifiers alt+l
+lab=$(window "Lab")
+xdotool windowmove --sync "$lab" 0 0
+xdotool windowfocus --sync "$lab"
+xdotool key --clearmodifiers alt+n
+settle 11
+bench_field s 0.25
+xdotool windowfocus --sync "$lab"
+xdotool key --clearmodifiers alt+l
+settle 9.5
+xdotool mousemove 1590 1190
+settle
+shoot "$lab" lab

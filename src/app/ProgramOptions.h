@@ -7,9 +7,6 @@
 
 namespace orvexa {
 
-// The environment variable that chooses the driver as --driver does.
-inline constexpr char kDriverVariable[] = "ORVEXA_DRIVER";
-
 struct ProgramOptions {
   // Set by --driver, or else by ORVEXA_DRIVER: nothing when neither says.
   std::optional<DriverKind> driver;

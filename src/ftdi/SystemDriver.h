@@ -19,6 +19,10 @@ enum class DriverKind {
   D2xx,
 };
 
+// The environment variable that chooses the driver as the programs' option
+// --driver does.
+inline constexpr char kDriverVariable[] = "ORVEXA_DRIVER";
+
 // The driver used when none is asked for: libftdi1 where the program was built
 // with it (Linux, macOS), the vendor's library on Windows.
 DriverKind DefaultDriverKind();

@@ -31,6 +31,11 @@ class InterfaceLink {
   // The device dump that ListDevices builds, from the list as it stands.
   std::string DeviceDump() const;
   bool ConnectInterface();
+  // Opens the listed entry `index` and sets the link up as ConnectInterface
+  // does for the box it picks, its failures reported the same way. True
+  // when the whole set-up succeeded; FTHandle is non-zero whenever the box
+  // was opened.
+  bool ConnectEntry(std::size_t index);
   bool OpenDevice(std::size_t index);
   void CloseInterface();
 
@@ -57,6 +62,9 @@ class InterfaceLink {
   void PowerOff();
   bool SetInterfaceParameters(std::uint8_t p, std::uint8_t q);
   bool QueryPower();
+  // The supply as the box reports it, or nothing when it did not answer in
+  // time.
+  std::optional<bool> QuerySupply();
 
   SharedState& State() { return state_; }
   Clock& GetClock() { return clock_; }
@@ -69,6 +77,10 @@ class InterfaceLink {
   InterfaceLink ReportingTo(UserDialogs& dialogs) const {
     return InterfaceLink(state_, driver_, clock_, dialogs, settings_);
   }
+
+  // The characteristics every link to the box uses: 250000 baud, 8 data
+  // bits, 2 stop bits, no parity.
+  static void UseBoxCharacteristics(SharedState& state);
 
   static constexpr const char* kPortOptionsSection = "Port Options";
   static constexpr const char* kLastOpenedKey = "Last Opened";

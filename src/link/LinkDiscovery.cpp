@@ -123,6 +123,21 @@ bool InterfaceLink::ConnectInterface() {
   return setUpComplete;
 }
 
+bool InterfaceLink::ConnectEntry(std::size_t index) {
+  state_.FTHandle = 0;
+  if (index >= state_.DeviceInfoList.size() || !OpenFoundBox(index)) {
+    return false;
+  }
+  return RunLinkSetUp(state_.DeviceInfoList[index].DeviceHandle);
+}
+
+void InterfaceLink::UseBoxCharacteristics(SharedState& state) {
+  state.LinkBaudRate = 250000;
+  state.LinkWordLength = 8;
+  state.LinkStopBits = 2;
+  state.LinkParity = 0;
+}
+
 bool InterfaceLink::RunLinkSetUp(FT_HANDLE handle) {
   FT_STATUS status = driver_.SetDataCharacteristics(handle, state_.LinkWordLength,
                                                     state_.LinkStopBits, state_.LinkParity);

@@ -231,11 +231,15 @@ bool InterfaceLink::SetInterfaceParameters(std::uint8_t p, std::uint8_t q) {
 }
 
 bool InterfaceLink::QueryPower() {
+  return QuerySupply().value_or(false);
+}
+
+std::optional<bool> InterfaceLink::QuerySupply() {
   if (state_.FTHandle == 0) {
-    return false;
+    return std::nullopt;
   }
   if (PollRxQueue() != FT_OK) {
-    return false;
+    return std::nullopt;
   }
   if (state_.RxQueueCount != 0) {
     PurgeRx();
@@ -244,15 +248,15 @@ bool InterfaceLink::QueryPower() {
   ExchangeOutcome outcome(state_.Replies);
   const ReplyWait wait = WaitForReply(1, kShortWindowMs, clock_.TickCount());
   if (wait.pollFailed) {
-    return false;
+    return std::nullopt;
   }
   // More than one byte may be noise ahead of the answer.
   if (ReadQueued() != 1) {
     PurgeRx();
-    return false;
+    return std::nullopt;
   }
   if (wait.elapsed > kShortWindowMs) {
-    return false;
+    return std::nullopt;
   }
   outcome.ReplyOnTime();
   return state_.RxBuffer[0] != 0;

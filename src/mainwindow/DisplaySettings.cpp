@@ -1,6 +1,7 @@
-// The display settings: the places and sizes of both windows and the panel's
-// mode, kept per interface box in a section of the settings file named by
-// the box's serial number.
+// The display settings: the places and sizes of the three windows, the
+// panel's mode and whether the Chart window is shown, kept per interface box
+// in a section of the settings file named by the box's serial number.
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "AnaloguePanel.h"
+#include "ChartWindow.h"
 #include "IniSettingsFile.h"
 #include "InterfaceLink.h"
 #include "PathText.h"
@@ -27,6 +29,11 @@ constexpr const char* kSettingsWidth = "SettingsWidth";
 constexpr const char* kDisplayHeight = "DisplayHeight";
 constexpr const char* kDisplayWidth = "DisplayWidth";
 constexpr const char* kDisplay = "Display";
+constexpr const char* kChart = "Chart";
+constexpr const char* kChartTop = "ChartTop";
+constexpr const char* kChartLeft = "ChartLeft";
+constexpr const char* kChartHeight = "ChartHeight";
+constexpr const char* kChartWidth = "ChartWidth";
 constexpr const char* kPositionMode = "position";
 constexpr const char* kTachoMode = "tacho";
 
@@ -71,6 +78,21 @@ bool ShowableWidth(int width) {
   return width > 0 && (!desktop || width <= desktop->width());
 }
 
+// A missing key, a value that is not an integer or one that `acceptable`
+// refuses keeps the current value; any other is applied at once.
+template <typename Apply>
+void ApplyInteger(const IniSettingsFile& settings, const std::string& section, const char* key,
+                  bool (*acceptable)(int), Apply&& apply) {
+  const std::optional<int> value = ParseInteger(settings.ReadString(section, key, ""));
+  if (value && acceptable(*value)) {
+    apply(*value);
+  }
+}
+
+bool ShownOrHidden(int value) {
+  return value == 0 || value == 1;
+}
+
 }  // namespace
 
 void TForm1::SaveDisplaySettings() {
@@ -83,7 +105,7 @@ void TForm1::SaveDisplaySettings() {
   // The link's settings file, the one SettingsFile names once a connection
   // was tried.
   const IniSettingsFile settings = link_.Settings();
-  // All nine keys in one replacement of the file: a failed write leaves the
+  // All the keys in one replacement of the file: a failed write leaves the
   // file as it was.
   const std::string error = settings.WriteStrings(
       state_.LastOpenedSerial,
@@ -95,7 +117,12 @@ void TForm1::SaveDisplaySettings() {
        {kSettingsWidth, number(OuterWidth())},
        {kDisplayHeight, number(Form2->height() + frame.height())},
        {kDisplayWidth, number(Form2->width() + frame.width())},
-       {kDisplay, Form2->RadioButton1->isChecked() ? kPositionMode : kTachoMode}});
+       {kDisplay, Form2->RadioButton1->isChecked() ? kPositionMode : kTachoMode},
+       {kChart, number(Chart->isVisible() ? 1 : 0)},
+       {kChartTop, number(Chart->y())},
+       {kChartLeft, number(Chart->x())},
+       {kChartHeight, number(Chart->height() + frame.height())},
+       {kChartWidth, number(Chart->width() + frame.width())}});
   if (!error.empty()) {
     dialogs_.ShowWarning("Error", "Unable to write to " + PathText(settings.Path()));
   }
@@ -107,13 +134,9 @@ void TForm1::LoadDisplaySettings() {
   }
   const IniSettingsFile settings = link_.Settings();
   const std::string& section = state_.LastOpenedSerial;
-  // A missing key, a value that is not an integer or one that no screen can
-  // show keeps the current value; each value applies at once.
+  // A value that no screen can show keeps the current value too.
   const auto apply = [&](const char* key, bool (*showable)(int), auto&& set) {
-    const std::optional<int> value = ParseInteger(settings.ReadString(section, key, ""));
-    if (value && showable(*value)) {
-      set(*value);
-    }
+    ApplyInteger(settings, section, key, showable, set);
   };
   const QSize frame(OuterWidth() - width(), OuterHeight() - height());
   apply(kSettingsTop, ShowableTop, [this](int top) { move(x(), top); });
@@ -137,6 +160,28 @@ void TForm1::LoadDisplaySettings() {
   } else {
     Form2->RadioButton2->setChecked(true);
   }
+
+  ApplyChartPlace();
+  if (chartShownPending_) {
+    chartShownPending_ = false;
+    // Checking "Show Chart" shows the window, which takes its place again.
+    apply(kChart, ShownOrHidden, [this](int shown) { cbChart->setChecked(shown == 1); });
+  }
+}
+
+void TForm1::ApplyChartPlace() {
+  const IniSettingsFile settings = link_.Settings();
+  const std::string& section = state_.LastOpenedSerial;
+  const QSize frame(OuterWidth() - width(), OuterHeight() - height());
+  ApplyInteger(settings, section, kChartTop, ShowableTop,
+               [this](int top) { Chart->move(Chart->x(), top); });
+  ApplyInteger(settings, section, kChartLeft, ShowableLeft,
+               [this](int left) { Chart->move(left, Chart->y()); });
+  ApplyInteger(settings, section, kChartHeight, ShowableHeight, [this, frame](int height) {
+    Chart->resize(Chart->width(), height - frame.height());
+  });
+  ApplyInteger(settings, section, kChartWidth, ShowableWidth,
+               [this, frame](int width) { Chart->resize(width - frame.width(), Chart->height()); });
 }
 
 void TForm1::ButtonSaveDisplaySettingsClick() {
@@ -144,6 +189,7 @@ void TForm1::ButtonSaveDisplaySettingsClick() {
 }
 
 void TForm1::ButtonLoadDisplaySettingsClick() {
+  chartShownPending_ = true;
   LoadDisplaySettings();
 }
 

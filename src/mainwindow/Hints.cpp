@@ -25,6 +25,7 @@ void TForm1::AssignHints() {
       {CbBeriSkoz, "Enables the continious data refrsh. The refresh rate is 50ms."},
       {CbRelPosPnl, "Graphical interpretation of the relative position and tacho."},
       {cbDisplay, "Graphical interpretation of the relative position and tacho."},
+      {cbChart, "Position, speed and AGC over time, and the recording of the readouts."},
       {GbRelativePosition, "Relative position."},
       {RbNumber,
        "Relative position will be shown in number. The current resolution defines the range."},

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "DesignFonts.h"
+#include "FieldItems.h"
 #include "GlyphButton.h"
 #include "LogoImage.h"
 #include "PictureNames.h"
@@ -54,6 +55,22 @@ ReadoutLabel* MakeReadoutLabel(QWidget* parent, const char* name, const QString&
   label->setObjectName(name);
   label->setFont(font);
   return label;
+}
+
+// The items of a field's radio group, as the chip map names them.
+QStringList Items(chip::ConfigField field) {
+  QStringList items;
+  for (const std::string_view text : chip::ItemTexts(field)) {
+    items << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  return items;
+}
+
+// A readout label's place and size, which never change: a label of fixed
+// size asks its parent for no new layout each time its text changes.
+void PlaceReadoutLabel(ReadoutLabel* label, int left, int top, int width, int height) {
+  label->move(left, top);
+  label->setFixedSize(width, height);
 }
 
 QPixmap Glyph(const char* fileName) {
@@ -108,6 +125,8 @@ void TForm1::CreateHeaderControls() {
   Panel3 = Placed(new QWidget(this), "Panel3", 0, 46, 678, 18);
   cbDisplay = Placed(new QCheckBox("Show Display", Panel3), "cbDisplay", 11, 0, 97, 17);
   cbDisplay->setChecked(true);
+  // Beside "Show Display", clear of the display-settings buttons.
+  cbChart = Placed(new QCheckBox("Show Chart", Panel3), "cbChart", 120, 0, 90, 17);
   ButtonSaveDisplaySettings = Placed(new QPushButton("SAVE DISPLAY SETTINGS", Panel3),
                                      "ButtonSaveDisplaySettings", 381, 0, 138, 17);
   ButtonSaveDisplaySettings->hide();
@@ -122,11 +141,11 @@ void TForm1::CreateHeaderControls() {
   // Right-aligned on the design's right edge; wide enough for the widest
   // angle, and clear of the link health texts to its left, which a label
   // that paints what lies beneath it would otherwise copy.
-  LabelPOSdeg->setGeometry(60, 0, 160, 42);
+  PlaceReadoutLabel(LabelPOSdeg, 60, 0, 160, 42);
   LabelPOSdeg->setAlignment(Qt::AlignRight | Qt::AlignTop);
   LabelPOSInc = MakeReadoutLabel(PanelHiddenDisplay, "LabelPOSInc", "--",
                                  DesignFont("Arial Narrow", 19, true));
-  LabelPOSInc->setGeometry(230, 12, 90, 23);
+  PlaceReadoutLabel(LabelPOSInc, 230, 12, 90, 23);
   LabelPOSInc->setAlignment(Qt::AlignRight | Qt::AlignTop);
   PanelHiddenDisplay->hide();
 
@@ -169,7 +188,7 @@ void TForm1::CreateReadoutControls() {
   LblPosRel = MakeReadoutLabel(GbRelativePosition, "LblPosRel", "....",
                                DesignFont("Arial Narrow", 27, true));
   LblPosRel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  LblPosRel->setGeometry(4, 14, 144, 36);
+  PlaceReadoutLabel(LblPosRel, 4, 14, 144, 36);
   RbNumber = Placed(new QRadioButton("Number", GbRelativePosition), "RbNumber", 3, 53, 62, 17);
   RbNumber->setChecked(true);
   Rbdegrees = Placed(new QRadioButton("Degrees", GbRelativePosition), "Rbdegrees", 86, 53, 66, 17);
@@ -177,16 +196,16 @@ void TForm1::CreateReadoutControls() {
   GbAbsolutePosition =
       Placed(new QGroupBox(" Absolute position ", this), "GbAbsolutePosition", 13, 193, 155, 38);
   LblPosAbs = MakeReadoutLabel(GbAbsolutePosition, "LblPosAbs", "....", readoutFont);
-  LblPosAbs->setGeometry(11, 17, 140, 15);
+  PlaceReadoutLabel(LblPosAbs, 11, 17, 140, 15);
   GbTachoInf = Placed(new QGroupBox(" Tacho ", this), "GbTachoInf", 13, 232, 155, 41);
   LblTaho = MakeReadoutLabel(GbTachoInf, "LblTaho", "....", readoutFont);
-  LblTaho->setGeometry(11, 11, 140, 28);
+  PlaceReadoutLabel(LblTaho, 11, 11, 140, 28);
   GbMagnetStatus = Placed(new QGroupBox("Magnet status", this), "GbMagnetStatus", 13, 276, 155, 37);
   LblMagnetSt = MakeReadoutLabel(GbMagnetStatus, "LblMagnetSt", "....", readoutFont);
-  LblMagnetSt->setGeometry(11, 17, 140, 15);
+  PlaceReadoutLabel(LblMagnetSt, 11, 17, 140, 15);
   GbAGCgain = Placed(new QGroupBox("AGC level", this), "GbAGCgain", 13, 313, 155, 38);
   LblAGCgain = MakeReadoutLabel(GbAGCgain, "LblAGCgain", "....", readoutFont);
-  LblAGCgain->setGeometry(11, 17, 140, 15);
+  PlaceReadoutLabel(LblAGCgain, 11, 17, 140, 15);
 
   const QFont powerFont = DesignFont("MS Reference Sans Serif", 11, true);
   BtnON = Placed(new QPushButton("Power ON", this), "BtnON", 10, 354, 78, 27);
@@ -222,34 +241,32 @@ void TForm1::CreateSettingsControls() {
                             int columns, int left, int top, int width, int height) {
     return Placed(new RadioGroup(caption, items, columns, this), name, left, top, width, height);
   };
-  RgACC = group("RgACC", " Resolution ", {"4096", "2048", "1024", "512", "256", "128", "64", "32"},
-                4, 174, 157, 250, 48);
-  RgREG35 = group("RgREG35", " Regulator voltage ", {"3.3 V", "3 V"}, 2, 174, 205, 250, 38);
-  RgPdee = group("RgPdee", " Autonomous power down mode ", {"Disabled", "Enabled"}, 2, 174, 244,
-                 250, 38);
+  RgACC = group("RgACC", " Resolution ", Items(chip::ConfigField::ACC), 4, 174, 157, 250, 48);
+  RgREG35 = group("RgREG35", " Regulator voltage ", Items(chip::ConfigField::REG35), 2, 174, 205,
+                  250, 38);
+  RgPdee = group("RgPdee", " Autonomous power down mode ", Items(chip::ConfigField::PDEE), 2, 174,
+                 244, 250, 38);
   RgPDTR = group("RgPDTR", " Power down duty ratio (active : inactive) ",
-                 {"1:128", "1:256", "1:512", "1:1024"}, 4, 174, 284, 250, 38);
-  RgBufSel =
-      group("RgBufSel", " Bufsel ", {"UVW, tacho dir", "Sinusoidal diff."}, 2, 174, 324, 250, 38);
-  RgUVW = group("RgUVW", " UVW - number of pole pairs ", {"1", "2", "3", "4", "5", "6", "7", "8"},
-                8, 174, 364, 250, 38);
-  RgSign = group("RgSign", " Outputs direction ", {"CW", "CCW"}, 2, 174, 404, 250, 38);
-  RgDACT =
-      group("RgDACT", " Vout/Tout pin function ", {"Linear voltage", "Tacho"}, 2, 430, 81, 232, 38);
-  RgDAC = group("RgDAC", "Linear voltage period ", {"360°", "180°", "90°", "45°"}, 4, 430, 119, 232,
-                38);
-  RgSTH = group("RgSTH", " Tacho measuring range [Hz] ",
-                {"2048", "1024", "512", "256", "128", "64", "32", "16"}, 4, 430, 157, 232, 48);
-  RgSSI = group("RgSSI", " SSI mode ",
-                {"Single data, no ring register", "Ring register, position not refreshed",
-                 "Ring register, position refreshed"},
-                1, 430, 205, 232, 77);
-  RgAGCDis = group("RgAGCDis", " AGC ", {"Enabled", "Disabled"}, 2, 430, 288, 232, 38);
-  RgMONAGC = group("RgMONAGC", " Error pin function ", {"Analogue error", "Amplitude level"}, 2,
-                   430, 324, 232, 38);
-  RgPDint = group("RgPDint", " Interpolator power ", {"Enabled", "Disabled"}, 2, 430, 364, 232, 38);
-  RgABRiDis =
-      group("RgABRiDis", " Incremental outputs ", {"Enabled", "Disabled"}, 2, 430, 404, 232, 38);
+                 Items(chip::ConfigField::PDTR), 4, 174, 284, 250, 38);
+  RgBufSel = group("RgBufSel", " Bufsel ", Items(chip::ConfigField::BufSel), 2, 174, 324, 250, 38);
+  RgUVW = group("RgUVW", " UVW - number of pole pairs ", Items(chip::ConfigField::UVW), 8, 174, 364,
+                250, 38);
+  RgSign =
+      group("RgSign", " Outputs direction ", Items(chip::ConfigField::SIGN), 2, 174, 404, 250, 38);
+  RgDACT = group("RgDACT", " Vout/Tout pin function ", Items(chip::ConfigField::DACT), 2, 430, 81,
+                 232, 38);
+  RgDAC =
+      group("RgDAC", "Linear voltage period ", Items(chip::ConfigField::DAC), 4, 430, 119, 232, 38);
+  RgSTH = group("RgSTH", " Tacho measuring range [Hz] ", Items(chip::ConfigField::STH), 4, 430, 157,
+                232, 48);
+  RgSSI = group("RgSSI", " SSI mode ", Items(chip::ConfigField::SSI), 1, 430, 205, 232, 77);
+  RgAGCDis = group("RgAGCDis", " AGC ", Items(chip::ConfigField::AGCdis), 2, 430, 288, 232, 38);
+  RgMONAGC = group("RgMONAGC", " Error pin function ", Items(chip::ConfigField::MONAGC), 2, 430,
+                   324, 232, 38);
+  RgPDint = group("RgPDint", " Interpolator power ", Items(chip::ConfigField::PDint), 2, 430, 364,
+                  232, 38);
+  RgABRiDis = group("RgABRiDis", " Incremental outputs ", Items(chip::ConfigField::ABRiDis), 2, 430,
+                    404, 232, 38);
 }
 
 }  // namespace orvexa

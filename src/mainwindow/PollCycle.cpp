@@ -15,10 +15,11 @@
 
 #include "AnaloguePanel.h"
 #include "BusyCursor.h"
+#include "ChartWindow.h"
 #include "Clock.h"
+#include "ConfigurationReading.h"
 #include "GlyphButton.h"
 #include "InterfaceLink.h"
-#include "PowerDownSuspension.h"
 #include "RadioGroup.h"
 #include "StatusBar.h"
 #include "USBtoOrvexa_Main.h"
@@ -56,6 +57,7 @@ void TForm1::Timer1Timer() {
   if (clock.TickCount() - state_.LastDeviceListTick > kDeviceListPeriodMs) {
     // Closing the panel with its own close box unticks "Show Display" here.
     cbDisplay->setChecked(Form2 != nullptr && Form2->isVisible());
+    cbChart->setChecked(Chart->isVisible());
     link_.ListDevices(false);
     state_.LastDeviceListTick = clock.TickCount();
   }
@@ -186,14 +188,7 @@ void TForm1::ReloadConfiguration() {
   bool read = false;
   {
     const BusyCursor busy;
-    // A chip in autonomous power-down would not answer the whole read.
-    chip::PowerDownSuspension suspension(link_,
-                                         chip::PowerDownSuspension::Style::ReadFirstWriteOnce);
-    suspension.Suspend();
-    read = link_.ReadAllRegisters(state_.ChipAddress);
-    if (read) {
-      suspension.Resume();
-    }
+    read = chip::ReadConfiguration(link_);
   }
   if (read) {
     // The whole read brought the outputs too.

@@ -3,11 +3,15 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <array>
+
 #include "AnaloguePanel.h"
 #include "Clock.h"
 #include "DesktopServices.h"
 #include "InterfaceLink.h"
 #include "Readout.h"
+#include "ReadoutRecord.h"
+#include "TimedReadout.h"
 #include "USBtoOrvexa_Main.h"
 
 namespace orvexa {
@@ -25,6 +29,18 @@ QString Text(const std::string& text) {
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// What a readout label shows: a change of any of it needs a paint.
+struct ShownLook {
+  QString text;
+  QColor colour;
+  QFont font;
+
+  static ShownLook Of(const QLabel& label) {
+    return {label.text(), label.palette().color(QPalette::WindowText), label.font()};
+  }
+  bool operator==(const ShownLook& other) const = default;
+};
 
 }  // namespace
 
@@ -49,6 +65,8 @@ void TForm1::ShowPositionTexts(const chip::Readout& readout) {
 }
 
 void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
+  const std::array<ShownLook, 3> before = {ShownLook::Of(*LblPosRel), ShownLook::Of(*LabelPOSdeg),
+                                           ShownLook::Of(*LabelPOSInc)};
   LblPosRel->SetFlagged(readout.relativeRed);
   ShowPositionTexts(readout);
   LblPosAbs->SetFlagged(readout.absoluteRed);
@@ -62,19 +80,32 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
   LblTaho->SetFlagged(readout.tachoRed);
   LblAGCgain->setText(Text(readout.agcText));
   // The position labels change at once, even while the thread goes on with
-  // blocking link traffic.
-  LblPosRel->repaint();
-  LabelPOSdeg->repaint();
-  LabelPOSInc->repaint();
+  // blocking link traffic; a still position costs no paint. A change has
+  // already asked for an update, and one synchronous repaint paints every
+  // label waiting for one.
+  const std::array<ReadoutLabel*, 3> position = {LblPosRel, LabelPOSdeg, LabelPOSInc};
+  for (std::size_t i = 0; i < position.size(); ++i) {
+    if (position[i]->isVisible() && ShownLook::Of(*position[i]) != before[i]) {
+      position[i]->repaint();
+      break;
+    }
+  }
 }
 
 void TForm1::RefreshReadout() {
-  if (!link_.ReadOutputs(state_.ChipAddress)) {
+  const std::uint32_t tick = services_.clock.TickCount();
+  // The lab's measurements want the time to better than the tick count's
+  // millisecond: a magnet turning at half a turn a second moves by two
+  // counts in one.
+  const analysis::TimedReadout timed = analysis::TakeReadout(link_);
+  if (!timed.ok) {
     NoteReadout(false);
     ShowNoReadout();
+    FeedChart(chip::FailedReadout(tick), timed);
     return;
   }
   NoteReadout(true);
+  FeedChart(chip::RecordReadout(state_, tick), timed);
   const chip::Readout readout = chip::DecodeReadout(state_);
   ShowReadoutLabels(readout);
   if (Form2 != nullptr) {

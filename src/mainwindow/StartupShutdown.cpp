@@ -49,6 +49,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
   resize(kClientWidth, kClientHeight);
   move(0, 0);
   CreateControls();
+  CreateChart();
   FitCaptionsToWidth(this);
   for (QGroupBox* group : {GbChipAddress, GbZeroPreset}) {
     FitIntoFrame(*group);
@@ -85,10 +86,7 @@ void TForm1::FormCreate() {
 
   state_.LastDeviceListTick = services_.clock.TickCount() - kFirstTickLead;
   services_.system.CalibrateDelay();
-  state_.LinkBaudRate = 250000;
-  state_.LinkWordLength = 8;
-  state_.LinkStopBits = 2;
-  state_.LinkParity = 0;
+  InterfaceLink::UseBoxCharacteristics(state_);
   // The first connection attempt: a failure it shows is not shown again by
   // the poll cycle's attempts that fail the same way.
   reconnection_.Attempt(link_);

@@ -28,7 +28,15 @@ struct ConfigurationFileContent;
 struct ControlEnable;
 struct FieldDef;
 struct Readout;
+struct ReadoutRecord;
 }  // namespace chip
+
+namespace chart {
+class ChartWindow;
+}  // namespace chart
+namespace analysis {
+struct TimedReadout;
+}  // namespace analysis
 
 class Clock;
 class GlyphButton;
@@ -134,6 +142,8 @@ class TForm1 : public QWidget {
   void LoadDisplaySettings();
   // The analogue panel's deactivation.
   void PanelDeactivated();
+  // "Show Chart" shows or hides the Chart window (Chart.cpp).
+  void cbChartClick();
 
   // The text of a status bar panel (0 to 2).
   QString StatusPanelText(int panel) const;
@@ -161,6 +171,9 @@ class TForm1 : public QWidget {
   QCheckBox* cbDisplay = nullptr;
   QPushButton* ButtonSaveDisplaySettings = nullptr;
   QPushButton* ButtonLoadDisplaySettings = nullptr;
+  QCheckBox* cbChart = nullptr;
+  // The Chart window, made with the main window and kept for the whole run.
+  chart::ChartWindow* Chart = nullptr;
   QWidget* PanelHiddenDisplay = nullptr;
   ReadoutLabel* LabelPOSdeg = nullptr;
   ReadoutLabel* LabelPOSInc = nullptr;
@@ -287,6 +300,15 @@ class TForm1 : public QWidget {
   // shown already.
   void UnfoldSettingsArea();
   void SetDisplaySettingsButtonsVisible(bool visible);
+  // The Chart window: made with the main window, fed every readout
+  // (Chart.cpp); its place and size with the display settings.
+  void CreateChart();
+  void FeedChart(const chip::ReadoutRecord& record, const analysis::TimedReadout& timed);
+  void ApplyChartPlace();
+  // Whether the next load of the display settings also opens or closes the
+  // Chart window as saved: the first load, at start-up, and "LOAD DISPLAY
+  // SETTINGS"; not the loads that come with every change of "Show Display".
+  bool chartShownPending_ = true;
   // The poll cycle's attempts to open a box while none is open.
   ReconnectionAttempts reconnection_;
 

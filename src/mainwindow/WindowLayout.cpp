@@ -34,6 +34,7 @@ void TForm1::WireMonitoringHandlers() {
   connect(SpeedButtonHide, &SpeedButton::mouseEntered, this,
           [this] { SpeedButtonHideMouseEnter(); });
   OnCheckedChange(cbDisplay, [this] { cbDisplayClick(); });
+  OnCheckedChange(cbChart, [this] { cbChartClick(); });
   OnCheckedChange(CbRelPosPnl, [this] { CbRelPosPnlClick(); });
   connect(Image321, &LogoImage::clicked, this, [this] { Image321Click(); });
   connect(ButtonSaveDisplaySettings, &QPushButton::clicked, this,

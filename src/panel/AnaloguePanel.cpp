@@ -4,14 +4,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 #include "CaptionFit.h"
 #include "DialPictures.h"
 #include "DialRules.h"
+#include "FirstPlacement.h"
 #include "PictureNames.h"
 
 namespace orvexa {
@@ -142,41 +140,9 @@ void TForm2::ImgViewMouseMove(Qt::KeyboardModifiers, int X, int Y) {
 void TForm2::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
-    CentreOverMainWindow();
+    PlaceOverAnchorOnScreen(*this, mainWindow_);
   }
   QWidget::setVisible(visible);
-}
-
-void TForm2::CentreOverMainWindow() {
-  const QScreen* screen = mainWindow_ != nullptr ? mainWindow_->screen() : this->screen();
-  QRect anchor;
-  if (mainWindow_ != nullptr) {
-    anchor = mainWindow_->frameGeometry();
-  } else if (screen != nullptr) {
-    anchor = screen->availableGeometry();
-  } else {
-    return;
-  }
-  // With its native window made, the window knows the frame it will get.
-  winId();
-  QRect frame = frameGeometry();
-  frame.moveCenter(anchor.center());
-  if (screen != nullptr) {
-    // Centred over a short main window near the screen's edge, the panel
-    // would reach past it, its caption bar and close box out of reach.
-    const QRect available = screen->availableGeometry();
-    const QSize border = frame.size() - size();
-    const QSize fitting = frame.size().boundedTo(available.size());
-    if (fitting != frame.size()) {
-      resize(fitting - border);
-      frame.setSize(fitting);
-    }
-    frame.moveLeft(
-        std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1));
-    frame.moveTop(
-        std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
-  }
-  move(frame.topLeft());
 }
 
 void TForm2::SetStale(bool stale) {

@@ -74,7 +74,6 @@ class TForm2 : public QWidget {
  private:
   RotatingBitmapLayer* CreateNeedle(const QImage& picture, QPointF place, int opacity);
   bool OnZeroButton(int X, int Y) const;
-  void CentreOverMainWindow();
 
   QWidget* mainWindow_;
   double tachoFullScale_ = 0.0;

@@ -18,6 +18,18 @@ constexpr int kScreenDotsPerMeter = 3780;
 // A layer's area is cut into pieces about as long as it is wide, at most
 // this many: few rectangles to paint and send, little dial among them.
 constexpr int kMostAreaPieces = 16;
+// A small repaint is painted in bands of this many rows. The raster engine
+// hands a blend of more than about a hundred spans to its worker threads;
+// for a needle's few thousand pixels, waking them and waiting for them costs
+// more than the blend itself. A band of the needle's area stays below that.
+constexpr int kBandRows = 24;
+
+// Whether a repaint of `area` in a widget of `size` is a needle's small one.
+bool IsSmallRepaint(const QRegion& area, QSize size) {
+  const QRect bounds = area.boundingRect();
+  return static_cast<qint64>(bounds.width()) * bounds.height() * 4 <
+         static_cast<qint64>(size.width()) * size.height();
+}
 
 }  // namespace
 
@@ -94,6 +106,10 @@ QRegion LayeredImageView::widgetAreaOf(const RotatingBitmapLayer& layer) const {
     return {};
   }
   const QTransform toWidget = layer.toPicture() * pictureToWidget();
+  const auto& memo = layer.areaMemo_;
+  if (memo && memo->drawn == drawn && memo->toWidget == toWidget) {
+    return memo->area;
+  }
   const bool wide = drawn.width() >= drawn.height();
   const double length = wide ? drawn.width() : drawn.height();
   const double thickness = wide ? drawn.height() : drawn.width();
@@ -107,6 +123,7 @@ QRegion LayeredImageView::widgetAreaOf(const RotatingBitmapLayer& layer) const {
     // One pixel more on each side for the smooth resampling's spill.
     area += toWidget.mapRect(piece).toAlignedRect().adjusted(-1, -1, 1, 1);
   }
+  layer.areaMemo_ = RotatingBitmapLayer::AreaMemo{drawn, toWidget, area};
   return area;
 }
 
@@ -131,7 +148,20 @@ void LayeredImageView::setGreyed(bool greyed) {
 void LayeredImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (!greyed_) {
-    paintContent(painter, event->rect());
+    const QRegion& area = event->region();
+    if (!IsSmallRepaint(area, size())) {
+      paintContent(painter, event->rect());
+      return;
+    }
+    const QRect bounds = area.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kBandRows) {
+      const QRegion band = area.intersected(QRect(bounds.left(), top, bounds.width(), kBandRows));
+      if (band.isEmpty()) {
+        continue;
+      }
+      painter.setClipRegion(band);
+      paintContent(painter, band.boundingRect());
+    }
     return;
   }
   // While greyed no fresh value moves the needles, so the few paints of that

@@ -65,6 +65,12 @@ QImage WithWhiteTransparent(const QImage& bitmap) {
 
 template <typename Apply>
 void RotatingBitmapLayer::change(Apply&& apply) {
+  // A hidden view is painted whole when it is shown again, and the readout
+  // turns the needles of a hidden panel 20 times a second: no areas to find.
+  if (!view_.isVisible()) {
+    apply();
+    return;
+  }
   const QRegion before = visible_ ? view_.widgetAreaOf(*this) : QRegion();
   apply();
   const QRegion after = visible_ ? view_.widgetAreaOf(*this) : QRegion();

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
+#include <optional>
 
 class QPainter;
 
@@ -56,7 +58,16 @@ class RotatingBitmapLayer {
   template <typename Apply>
   void change(Apply&& apply);
 
+  // The widget area last found for the layer and what it was found for: a
+  // turn repaints where the layer was, which the turn before it found.
+  struct AreaMemo {
+    QRectF drawn;
+    QTransform toWidget;
+    QRegion area;
+  };
+
   LayeredImageView& view_;
+  mutable std::optional<AreaMemo> areaMemo_;
   QImage bitmap_;
   // The bitmap inside a one-pixel transparent margin, so that smooth
   // resampling fades the edges out instead of smearing the border outwards.

@@ -17,11 +17,14 @@ struct UserMessage {
 };
 
 // What a file dialog offers: a filter as "Description|*.ext" and the default
-// extension added to a name typed without one.
+// extension added to a name typed without one; where it starts (a folder,
+// empty for the toolkit's choice) and the name it suggests.
 struct FileDialogOptions {
   std::string filter;
   std::string defaultExtension;
   bool confirmOverwrite = false;
+  std::string startFolder = {};
+  std::string suggestedName = {};
 };
 
 // The modal boxes and file dialogs the program shows. The windows implement

@@ -51,6 +51,12 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
     dialog.setNameFilter(nameFilter);
   }
   dialog.setDefaultSuffix(ToDefaultSuffix(options.defaultExtension));
+  if (!options.startFolder.empty()) {
+    dialog.setDirectory(QString::fromStdString(options.startFolder));
+  }
+  if (!options.suggestedName.empty()) {
+    dialog.selectFile(QString::fromStdString(options.suggestedName));
+  }
   dialog.setOption(QFileDialog::DontConfirmOverwrite,
                    mode != QFileDialog::AcceptSave || !options.confirmOverwrite);
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)

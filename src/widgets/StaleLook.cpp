@@ -1,5 +1,6 @@
 #include "StaleLook.h"
 
+#include <QLabel>
 #include <QPainter>
 
 namespace orvexa {
@@ -24,6 +25,18 @@ QImage Greyed(const QImage& image) {
   painter.setOpacity(kWhiteWash);
   painter.fillRect(QRect(QPoint(0, 0), greyed.size()), Qt::white);
   return greyed;
+}
+
+QLabel* NewStaleMark(QWidget* parent) {
+  auto* label = new QLabel(QStringLiteral(" Readout not current "), parent);
+  label->setObjectName(QStringLiteral("LblStale"));
+  label->setAutoFillBackground(true);
+  QPalette mark = label->palette();
+  mark.setColor(QPalette::Window, StaleTextColour());
+  mark.setColor(QPalette::WindowText, Qt::white);
+  label->setPalette(mark);
+  label->hide();
+  return label;
 }
 
 }  // namespace orvexa

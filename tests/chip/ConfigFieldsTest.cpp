@@ -3,11 +3,13 @@
 // enable dependent controls.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ConfigFields.h"
+#include "FieldItems.h"
 
 namespace orvexa::chip {
 namespace {
@@ -182,6 +184,24 @@ TEST(ConfigFieldsTest, EveryDependentControlIsAFieldOfTheTable) {
   for (const DependentRule& rule : kDependentRules) {
     EXPECT_NE(FieldByControl(rule.control), nullptr) << rule.control;
   }
+}
+
+TEST(ConfigFieldsTest, EveryFieldHasANameAndATextForEachItem) {
+  const auto lower = [](std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lowered;
+  };
+  for (const FieldDef& def : kConfigFields) {
+    EXPECT_EQ(ItemTexts(def.field).size(), static_cast<std::size_t>(def.itemCount))
+        << def.controlName;
+    // The name is the control's without its "Rg".
+    EXPECT_EQ(lower(FieldName(def.field)), lower(def.controlName.substr(2))) << def.controlName;
+  }
+  EXPECT_EQ(ItemTexts(ConfigField::SSI)[2], "Ring register, position refreshed");
+  EXPECT_EQ(ItemTexts(ConfigField::ACC)[7], "32");
 }
 
 }  // namespace

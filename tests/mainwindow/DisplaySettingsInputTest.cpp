@@ -2,11 +2,13 @@
 // cannot be written: nothing but a whole, showable value is applied, a load
 // leaves the file byte for byte as it was, and a save that cannot be made
 // says so and creates nothing.
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <fstream>
 #include <iterator>
 
+#include "ChartWindow.h"
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 
@@ -27,22 +29,28 @@ class DisplaySettingsInputTest : public MainWindowFixture {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  // Both windows' places and sizes, and the panel's mode.
+  // The windows' places and sizes, the panel's mode and whether the Chart
+  // window is shown.
   struct Layout {
     QRect main;
     QRect panel;
     bool tacho;
+    QRect chart;
+    bool chartShown;
     bool operator==(const Layout&) const = default;
   };
   Layout Current() const {
-    return {form_->geometry(), panel_->geometry(), panel_->RadioButton2->isChecked()};
+    return {form_->geometry(), panel_->geometry(), panel_->RadioButton2->isChecked(),
+            form_->Chart->geometry(), form_->Chart->isVisible()};
   }
 };
 
 // No box was ever opened here, so the section with the empty name is used.
 TEST_F(DisplaySettingsInputTest, GarbageInTheFileIsNotAppliedAndTheFileNotChanged) {
   const std::string keys[] = {"SettingsTop",    "SettingsLeft",  "DisplayTop",    "DisplayLeft",
-                              "SettingsHeight", "SettingsWidth", "DisplayHeight", "DisplayWidth"};
+                              "SettingsHeight", "SettingsWidth", "DisplayHeight", "DisplayWidth",
+                              "Chart",          "ChartTop",      "ChartLeft",     "ChartHeight",
+                              "ChartWidth"};
   const auto everyKey = [&keys](const std::string& value) {
     std::string section = "[]\n";
     for (const std::string& key : keys) {
@@ -63,11 +71,12 @@ TEST_F(DisplaySettingsInputTest, GarbageInTheFileIsNotAppliedAndTheFileNotChange
   form_->move(50, 60);
   panel_->move(70, 80);
   panel_->resize(400, 420);
+  form_->Chart->setGeometry(90, 100, 300, 320);
   const Layout before = Current();
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
     WriteSettings(bytes);
-    form_->LoadDisplaySettings();
+    form_->ButtonLoadDisplaySettings->click();  // the Chart window's state too
     EXPECT_EQ(Current(), before);
     EXPECT_EQ(SettingsBytes(), bytes);
   }

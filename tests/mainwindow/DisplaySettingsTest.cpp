@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "ChartWindow.h"
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 #include "SettingsLocation.h"
@@ -58,17 +59,22 @@ class DisplaySettingsTest : public MainWindowFixture {
   }
 };
 
-TEST_F(DisplaySettingsTest, SavingWritesTheNineKeysInOrderInTheBoxesSection) {
+TEST_F(DisplaySettingsTest, SavingWritesEveryKeyInOrderInTheBoxesSection) {
   AddBox("ORX001");
   Start();
   Place({30, 40}, {100, 120}, {300, 310});
   panel_->RadioButton2->setChecked(true);
+  form_->Chart->move(200, 210);
+  form_->Chart->resize(400, 380);
   form_->ButtonSaveDisplaySettings->click();
-  // Outer sizes: the frame of 16 x 38 around the client area.
+  // Outer sizes: the frame of 16 x 38 around the client area. The Chart
+  // window's keys follow the nine of the main window and the panel.
   EXPECT_EQ(SectionLines("ORX001"),
             (std::vector<std::string>{"SettingsTop=40", "SettingsLeft=30", "DisplayTop=120",
                                       "DisplayLeft=100", "SettingsHeight=500", "SettingsWidth=686",
-                                      "DisplayHeight=348", "DisplayWidth=316", "Display=tacho"}));
+                                      "DisplayHeight=348", "DisplayWidth=316", "Display=tacho",
+                                      "Chart=0", "ChartTop=210", "ChartLeft=200", "ChartHeight=418",
+                                      "ChartWidth=416"}));
   EXPECT_EQ(SectionLines("Port Options"), std::vector<std::string>{"Last Opened=ORX001"});
   EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -115,7 +121,18 @@ TEST_F(DisplaySettingsTest, WithNoBoxEverOpenedTheSectionWithTheEmptyNameIsUsed)
 
 // What a stored value does: applied, held at the main window's bounds, or
 // ignored when it is no integer or no screen can show it.
-enum class Measure { MainTop, MainLeft, MainHeight, MainWidth, PanelTop, PanelHeight, PanelWidth };
+enum class Measure {
+  MainTop,
+  MainLeft,
+  MainHeight,
+  MainWidth,
+  PanelTop,
+  PanelHeight,
+  PanelWidth,
+  ChartLeft,
+  ChartHeight,
+  ChartWidth
+};
 
 struct StoredValueCase {
   const char* name;
@@ -126,7 +143,8 @@ struct StoredValueCase {
 };
 
 // Before the load: main window at (50, 60), outer height 300; panel at
-// (70, 80), client size 400 x 420 (outer 416 x 458).
+// (70, 80), client size 400 x 420 (outer 416 x 458); Chart window at
+// (90, 100), client size 300 x 320.
 const StoredValueCase kStoredValues[] = {
     {"TopApplied", "SettingsTop", "25", Measure::MainTop, 25},
     {"LeftAtTheDesktopsEdge", "SettingsLeft", "0", Measure::MainLeft, 0},
@@ -146,6 +164,12 @@ const StoredValueCase kStoredValues[] = {
     {"NegativeHeight", "SettingsHeight", "-300", Measure::MainHeight, 300},
     {"TallerThanTheDesktop", "DisplayHeight", "99999", Measure::PanelHeight, 420},
     {"TooLargeForAnInteger", "SettingsLeft", "99999999999", Measure::MainLeft, 50},
+    {"ChartLeftApplied", "ChartLeft", "30", Measure::ChartLeft, 30},
+    {"ChartHeightApplied", "ChartHeight", "438", Measure::ChartHeight, 400},
+    {"ChartWidthApplied", "ChartWidth", "516", Measure::ChartWidth, 500},
+    {"ChartLeftNotANumber", "ChartLeft", "3O", Measure::ChartLeft, 90},
+    {"ChartLeftBeyondAnyScreen", "ChartLeft", "99999", Measure::ChartLeft, 90},
+    {"ChartNoWidth", "ChartWidth", "0", Measure::ChartWidth, 300},
 };
 
 class StoredValueTest : public DisplaySettingsTest,
@@ -160,6 +184,7 @@ TEST_P(StoredValueTest, IsAppliedHeldOrIgnored) {
   form_->move(50, 60);
   form_->SetOuterHeight(300);
   Place({50, 60}, {70, 80}, {400, 420});
+  form_->Chart->setGeometry(90, 100, 300, 320);
   ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", c.key, c.value), "");
   form_->LoadDisplaySettings();
   const int measured = [&] {
@@ -178,6 +203,12 @@ TEST_P(StoredValueTest, IsAppliedHeldOrIgnored) {
         return panel_->height();
       case Measure::PanelWidth:
         return panel_->width();
+      case Measure::ChartLeft:
+        return form_->Chart->x();
+      case Measure::ChartHeight:
+        return form_->Chart->height();
+      case Measure::ChartWidth:
+        return form_->Chart->width();
     }
     return -1;
   }();

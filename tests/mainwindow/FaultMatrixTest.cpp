@@ -254,169 +254,179 @@ std::map<std::size_t, std::uint16_t> NoWrites(const Registers&) {
 }
 
 const Operation kOperations[] = {
-    {"ReadOutputs",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->Timer1Timer(); },
-     500,
-     kOutputsMs,
-     8,
-     {},
-     NoWrites,
-     false,
-     false},
-    {"ReadAll",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->ReloadConfiguration(); },
-     500,
-     kReloadMs,
-     2,
-     {kReadingFailed, kReadFailure},
-     NoWrites,
-     false,
-     false},
-    {"Scan",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->Timer1Timer(); },
-     0,
-     kScanMs + kReloadMs + kOutputsMs,
-     2,
-     {kMoreThanOneChip, kReadingFailed, kReadFailure},
-     NoWrites,
-     false,
-     false},
-    {"RegisterReadAndWrite",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->RgACC->SetItemIndex(5); },
-     500,
-     kRegReadMs + kRegWriteMs + kRegReadMs,
-     2,
-     {"Reslution change was unsuccessful.", kReadFailure},
-     [](const Registers& chip) {
-       return std::map<std::size_t, std::uint16_t>{{51, static_cast<std::uint16_t>((chip[51] & ~7) | 5)}};
-     },
-     true,
-     false},
-    {"SupplyOn",
-     [](FaultMatrixTest& t) {
-       t.form_->BtnOFFClick();
-       t.TickAt(500);
-     },
-     [](FaultMatrixTest& t) { t.form_->BtnONClick(); },
-     500,
-     kShortMs + kShortMs + kScanMs + kReloadMs,
-     1,
-     {kMoreThanOneChip, kReadingFailed, kReadFailure},
-     [](const Registers& chip) {
-       // A chip that gets its supply loads its configuration from the image.
-       std::map<std::size_t, std::uint16_t> loaded;
-       for (std::size_t k = 0; k < 8; ++k) {
-         loaded[48 + k] = chip[k];
-       }
-       return loaded;
-     },
-     false,
-     true},
-    {"SupplyOff",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->BtnOFFClick(); },
-     500,
-     kShortMs,
-     1,
-     {},
-     NoWrites,
-     false,
-     true},
+    {.name = "ReadOutputs",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->Timer1Timer(); },
+     .phase = 500,
+     .budgetMs = kOutputsMs,
+     .staleBytes = 8,
+     .messages = {},
+     .writes = NoWrites,
+     .writesRegisters = false,
+     .mayLeaveUnpowered = false},
+    {.name = "ReadAll",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->ReloadConfiguration(); },
+     .phase = 500,
+     .budgetMs = kReloadMs,
+     .staleBytes = 2,
+     .messages = {kReadingFailed, kReadFailure},
+     .writes = NoWrites,
+     .writesRegisters = false,
+     .mayLeaveUnpowered = false},
+    {.name = "Scan",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->Timer1Timer(); },
+     .phase = 0,
+     .budgetMs = kScanMs + kReloadMs + kOutputsMs,
+     .staleBytes = 2,
+     .messages = {kMoreThanOneChip, kReadingFailed, kReadFailure},
+     .writes = NoWrites,
+     .writesRegisters = false,
+     .mayLeaveUnpowered = false},
+    {.name = "RegisterReadAndWrite",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->RgACC->SetItemIndex(5); },
+     .phase = 500,
+     .budgetMs = kRegReadMs + kRegWriteMs + kRegReadMs,
+     .staleBytes = 2,
+     .messages = {"Reslution change was unsuccessful.", kReadFailure},
+     .writes =
+         [](const Registers& chip) {
+           return std::map<std::size_t, std::uint16_t>{
+               {51, static_cast<std::uint16_t>((chip[51] & ~7) | 5)}};
+         },
+     .writesRegisters = true,
+     .mayLeaveUnpowered = false},
+    {.name = "SupplyOn",
+     .prepare =
+         [](FaultMatrixTest& t) {
+           t.form_->BtnOFFClick();
+           t.TickAt(500);
+         },
+     .run = [](FaultMatrixTest& t) { t.form_->BtnONClick(); },
+     .phase = 500,
+     .budgetMs = kShortMs + kShortMs + kScanMs + kReloadMs,
+     .staleBytes = 1,
+     .messages = {kMoreThanOneChip, kReadingFailed, kReadFailure},
+     .writes =
+         [](const Registers& chip) {
+           // A chip that gets its supply loads its configuration from the image.
+           std::map<std::size_t, std::uint16_t> loaded;
+           for (std::size_t k = 0; k < 8; ++k) {
+             loaded[48 + k] = chip[k];
+           }
+           return loaded;
+         },
+     .writesRegisters = false,
+     .mayLeaveUnpowered = true},
+    {.name = "SupplyOff",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->BtnOFFClick(); },
+     .phase = 500,
+     .budgetMs = kShortMs,
+     .staleBytes = 1,
+     .messages = {},
+     .writes = NoWrites,
+     .writesRegisters = false,
+     .mayLeaveUnpowered = true},
     // The connection's set-up asks for the supply of a box plugged back in.
-    {"SupplyQuery",
-     [](FaultMatrixTest& t) {
-       t.box_->Unplug();
-       t.TickAt(500);
-       t.box_->Plug();
-     },
-     [](FaultMatrixTest& t) { t.form_->Timer1Timer(); },
-     500,
-     kShortMs + kShortMs,
-     1,
-     {},
-     NoWrites,
-     false,
-     true},
-    {"EepromProgram",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->BtnProgClick(); },
-     500,
-     4 * kEepromWriteMs + kReadAllMs,
-     1,
-     {"Can not write to the EEPROM", "The data was not correctly written to the EEPROM",
-      kReadingFailed},
-     [](const Registers& chip) {
-       std::map<std::size_t, std::uint16_t> writes;
-       for (std::size_t k = 0; k < 4; ++k) {
-         writes[k] = chip[48 + k];
-       }
-       return writes;
-     },
-     true,
-     false},
-    {"EepromRead",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->BtnReadClick(); },
-     500,
-     kRegReadMs + kRegWriteMs + kRegReadMs + kEepromWriteMs + kReadAllMs + kRegWriteMs,
-     2,
-     {kReadingFailed, kReadFailure},
-     [](const Registers& chip) {
-       // Writing the first EEPROM word makes the configuration follow the image.
-       std::map<std::size_t, std::uint16_t> writes;
-       for (std::size_t k = 0; k < 8; ++k) {
-         writes[48 + k] = chip[k];
-       }
-       return writes;
-     },
-     true,
-     false},
-    {"ConfigurationLoad",
-     [](FaultMatrixTest& t) { t.dialogs_.fileAnswers.push_back(t.ConfigurationFile()); },
-     [](FaultMatrixTest& t) { t.form_->BtnLoadClick(); },
-     500,
-     8 * kRegWriteMs + 2 * kRegReadMs + kReloadMs,
-     1,
-     {"The configuration was not written to the chip.", kReadingFailed, kReadFailure},
-     [](const Registers&) {
-       std::map<std::size_t, std::uint16_t> writes;
-       for (std::size_t k = 0; k < 8; ++k) {
-         writes[48 + k] = kFileConfig[k];
-       }
-       return writes;
-     },
-     true,
-     false},
-    {"Zero",
-     Nothing,
-     [](FaultMatrixTest& t) { t.form_->BtnZeroCurrentPosClick(); },
-     500,
-     kOutputsMs + kRegReadMs + kRegWriteMs + kRegReadMs,
-     8,
-     {"The zero position change was unsuccessful.", kReadFailure},
-     [](const Registers& chip) {
-       return std::map<std::size_t, std::uint16_t>{
-           {49, static_cast<std::uint16_t>((chip[49] & 0xF000) | (chip[33] & 0x0FFF))}};
-     },
-     true,
-     false},
-    {"Address",
-     [](FaultMatrixTest& t) { t.form_->EdNaslovCipa->setText("9"); },
-     [](FaultMatrixTest& t) { t.form_->BtnDolociNaslovClick(); },
-     500,
-     kRegReadMs + kRegWriteMs,
-     2,
-     {"The address change was unsuccessful.", kReadFailure},
-     [](const Registers& chip) {
-       return std::map<std::size_t, std::uint16_t>{
-           {48, static_cast<std::uint16_t>((chip[48] & 0xFF80) | kNewAddress)}};
-     },
-     true,
-     false},
+    {.name = "SupplyQuery",
+     .prepare =
+         [](FaultMatrixTest& t) {
+           t.box_->Unplug();
+           t.TickAt(500);
+           t.box_->Plug();
+         },
+     .run = [](FaultMatrixTest& t) { t.form_->Timer1Timer(); },
+     .phase = 500,
+     .budgetMs = kShortMs + kShortMs,
+     .staleBytes = 1,
+     .messages = {},
+     .writes = NoWrites,
+     .writesRegisters = false,
+     .mayLeaveUnpowered = true},
+    {.name = "EepromProgram",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->BtnProgClick(); },
+     .phase = 500,
+     .budgetMs = 4 * kEepromWriteMs + kReadAllMs,
+     .staleBytes = 1,
+     .messages = {"Can not write to the EEPROM", "The data was not correctly written to the EEPROM",
+                  kReadingFailed},
+     .writes =
+         [](const Registers& chip) {
+           std::map<std::size_t, std::uint16_t> writes;
+           for (std::size_t k = 0; k < 4; ++k) {
+             writes[k] = chip[48 + k];
+           }
+           return writes;
+         },
+     .writesRegisters = true,
+     .mayLeaveUnpowered = false},
+    {.name = "EepromRead",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->BtnReadClick(); },
+     .phase = 500,
+     .budgetMs = kRegReadMs + kRegWriteMs + kRegReadMs + kEepromWriteMs + kReadAllMs + kRegWriteMs,
+     .staleBytes = 2,
+     .messages = {kReadingFailed, kReadFailure},
+     .writes =
+         [](const Registers& chip) {
+           // Writing the first EEPROM word makes the configuration follow the image.
+           std::map<std::size_t, std::uint16_t> writes;
+           for (std::size_t k = 0; k < 8; ++k) {
+             writes[48 + k] = chip[k];
+           }
+           return writes;
+         },
+     .writesRegisters = true,
+     .mayLeaveUnpowered = false},
+    {.name = "ConfigurationLoad",
+     .prepare = [](FaultMatrixTest& t) { t.dialogs_.fileAnswers.push_back(t.ConfigurationFile()); },
+     .run = [](FaultMatrixTest& t) { t.form_->BtnLoadClick(); },
+     .phase = 500,
+     .budgetMs = 8 * kRegWriteMs + 2 * kRegReadMs + kReloadMs,
+     .staleBytes = 1,
+     .messages = {"The configuration was not written to the chip.", kReadingFailed, kReadFailure},
+     .writes =
+         [](const Registers&) {
+           std::map<std::size_t, std::uint16_t> writes;
+           for (std::size_t k = 0; k < 8; ++k) {
+             writes[48 + k] = kFileConfig[k];
+           }
+           return writes;
+         },
+     .writesRegisters = true,
+     .mayLeaveUnpowered = false},
+    {.name = "Zero",
+     .prepare = Nothing,
+     .run = [](FaultMatrixTest& t) { t.form_->BtnZeroCurrentPosClick(); },
+     .phase = 500,
+     .budgetMs = kOutputsMs + kRegReadMs + kRegWriteMs + kRegReadMs,
+     .staleBytes = 8,
+     .messages = {"The zero position change was unsuccessful.", kReadFailure},
+     .writes =
+         [](const Registers& chip) {
+           return std::map<std::size_t, std::uint16_t>{
+               {49, static_cast<std::uint16_t>((chip[49] & 0xF000) | (chip[33] & 0x0FFF))}};
+         },
+     .writesRegisters = true,
+     .mayLeaveUnpowered = false},
+    {.name = "Address",
+     .prepare = [](FaultMatrixTest& t) { t.form_->EdNaslovCipa->setText("9"); },
+     .run = [](FaultMatrixTest& t) { t.form_->BtnDolociNaslovClick(); },
+     .phase = 500,
+     .budgetMs = kRegReadMs + kRegWriteMs,
+     .staleBytes = 2,
+     .messages = {"The address change was unsuccessful.", kReadFailure},
+     .writes =
+         [](const Registers& chip) {
+           return std::map<std::size_t, std::uint16_t>{
+               {48, static_cast<std::uint16_t>((chip[48] & 0xFF80) | kNewAddress)}};
+         },
+     .writesRegisters = true,
+     .mayLeaveUnpowered = false},
 };
 
 const Fault kFaults[] = {Fault::UnpluggedBefore, Fault::UnpluggedMidReply, Fault::Refused,

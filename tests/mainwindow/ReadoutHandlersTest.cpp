@@ -1,16 +1,19 @@
 // The live readout: the output registers as the box answers them, shown in
 // the readout labels, the compact readout and the panel's needles, and the
 // screen-saver wake when the position moves.
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <array>
 #include <clocale>
 #include <locale>
 
 #include "MainWindowFixture.h"
+#include "SpeedButton.h"
 #include "StaleLook.h"
 
 namespace orvexa::testing {
@@ -24,6 +27,21 @@ const QColor kBlue(0, 0, 255);
 QColor FontColour(const QLabel* label) {
   return label->palette().color(QPalette::WindowText);
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+    }
+    return false;
+  }
+};
 
 class ReadoutHandlersTest : public MainWindowFixture {
  protected:
@@ -231,7 +249,8 @@ const ReadoutCase kReadouts[] = {
      false},
 };
 
-class ReadoutTextTest : public ReadoutHandlersTest, public ::testing::WithParamInterface<ReadoutCase> {};
+class ReadoutTextTest : public ReadoutHandlersTest,
+                        public ::testing::WithParamInterface<ReadoutCase> {};
 
 TEST_P(ReadoutTextTest, ShowsTheRegistersInTextsAndColours) {
   const ReadoutCase& c = GetParam();
@@ -323,6 +342,36 @@ TEST_F(ReadoutHandlersTest, NumberAndDegreesRedrawThePositionWithoutReadingTheCh
   EXPECT_EQ(form_->LblPosRel->text(), "64 /256");
   EXPECT_TRUE(box_->SentBytes().empty());
   EXPECT_EQ(FontColour(form_->LblPosRel), kRed);
+}
+
+TEST_F(ReadoutHandlersTest, AMovedPositionIsPaintedBeforeTheReadReturnsAStillOneNotAtAll) {
+  SetResolution(12, 1024.0);
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  ReadOnce({1024, 0, 0, 256});
+  QApplication::processEvents();
+
+  // No event is handled in between: the thread may go on with the link.
+  PaintCounter relative(*form_->LblPosRel);
+  ReadOnce({1100, 0, 0, 256});
+  EXPECT_EQ(relative.paints, 1);
+  ReadOnce({1100, 0, 0, 256});
+  QApplication::processEvents();
+  EXPECT_EQ(relative.paints, 1);
+  // A flag alone is a change too.
+  ReadOnce({kFlag | 1100, 0, 0, 256});
+  EXPECT_EQ(relative.paints, 2);
+
+  // Folded, the compact readout shows the position.
+  form_->SpeedButtonHide->click();
+  ASSERT_TRUE(form_->LabelPOSdeg->isVisible());
+  QApplication::processEvents();
+  PaintCounter degrees(*form_->LabelPOSdeg);
+  PaintCounter counts(*form_->LabelPOSInc);
+  ReadOnce({1200, 0, 0, 256});
+  EXPECT_EQ(degrees.paints, 1);
+  EXPECT_EQ(counts.paints, 1);
+  EXPECT_EQ(form_->LabelPOSInc->text(), "1200 /4096");
 }
 
 TEST_F(ReadoutHandlersTest, RefreshReadsTheOutputsOnce) {

@@ -1,7 +1,10 @@
-// An hour of continuous refresh in virtual time, 72,000 poll ticks, with the
-// interface box unplugged and plugged back every three minutes and the chip
-// switched on again by the user each time: the readout keeps up, nothing the
-// program keeps grows, and the readout at the end is the chip's.
+// Two hours of continuous refresh in virtual time, 144,000 poll ticks, with
+// the interface box unplugged and plugged back every three minutes and the
+// chip switched on again by the user each time: the readout keeps up,
+// nothing the program keeps grows, and the readout at the end is the chip's.
+// The Chart window keeps the last hour of readouts, and its plots' memory
+// settles within a quarter of an hour after that, so the heap is watched
+// over the last half hour.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -32,19 +35,21 @@ namespace orvexa::testing {
 namespace {
 
 constexpr std::uint32_t kTickMs = 50;
-constexpr int kTicks = 72'000;      // one hour
+constexpr int kTicks = 144'000;     // two hours
 constexpr int kCycleTicks = 3'600;  // three minutes
 constexpr int kUnplugAt = 3'000;    // within each cycle
 constexpr int kPlugAt = 3'100;      // five seconds later
 constexpr int kStillMagnetAt = kTicks - 200;
+// Where the heap is first read: an hour and a half in.
+constexpr int kHeapWatchFrom = kTicks / 4 * 3;
 constexpr std::uint8_t kAddress = 5;
-// Live heap the program may gain over the second half of the run, both ends
+// Live heap the program may gain over the last half hour of the run, both ends
 // taken with the wire record cleared. The toolkit's caches (glyphs, text
 // layout) fill up over the first few cycles, by how much depends on when the
 // window happened to be painted; a leak of a byte a tick or a container that
 // grows with each tick would amount to far more over half an hour.
 constexpr std::size_t kHeapGrowthLimit = 16 * 1024;
-static_assert(kTicks / 2 % kCycleTicks == 0, "half time falls on a cycle's start");
+static_assert(kHeapWatchFrom % kCycleTicks == 0, "the first reading falls on a cycle's start");
 
 // Bytes in use on the heap, where the allocator tells.
 std::optional<std::size_t> LiveHeapBytes() {
@@ -125,9 +130,9 @@ class SoakTest : public MainWindowFixture {
   bool switchedOn_ = true;
 };
 
-TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
+TEST_F(SoakTest, TwoHoursOfRefreshWithTheBoxReplugged) {
   start_ = clock_.TickCount() + kTickMs;
-  std::optional<std::size_t> heapAtHalfTime;
+  std::optional<std::size_t> heapAtWatchStart;
   int replugs = 0;
 
   for (int index = 0; index < kTicks; ++index) {
@@ -135,8 +140,8 @@ TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
     if (inCycle == 0 && index > 0) {
       ExpectNothingGrew();
       box_->ClearRecord();  // the test's own record of the wire
-      if (index == kTicks / 2) {
-        heapAtHalfTime = LiveHeapBytes();
+      if (index == kHeapWatchFrom) {
+        heapAtWatchStart = LiveHeapBytes();
       }
     }
     if (inCycle == kUnplugAt) {
@@ -173,9 +178,9 @@ TEST_F(SoakTest, AnHourOfRefreshWithTheBoxReplugged) {
 
   box_->ClearRecord();
   const std::optional<std::size_t> heapAtEnd = LiveHeapBytes();
-  if (heapAtHalfTime && heapAtEnd) {
+  if (heapAtWatchStart && heapAtEnd) {
     const auto grown =
-        static_cast<std::ptrdiff_t>(*heapAtEnd) - static_cast<std::ptrdiff_t>(*heapAtHalfTime);
+        static_cast<std::ptrdiff_t>(*heapAtEnd) - static_cast<std::ptrdiff_t>(*heapAtWatchStart);
     RecordProperty("HeapGrowthBytes", std::to_string(grown));
     EXPECT_LE(grown, static_cast<std::ptrdiff_t>(kHeapGrowthLimit));
   }

@@ -13,6 +13,7 @@ endif()
 set(expected
   usr/bin/orvexa-interface
   usr/bin/orvexa-interface-demo
+  usr/bin/orvexa-cli
   usr/bin/kaz.bmp
   usr/bin/bckg_pos.jpg
   usr/bin/bckg_tah.jpg

@@ -29,6 +29,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort 
 for file in \
   /usr/bin/orvexa-interface \
   /usr/bin/orvexa-interface-demo \
+  /usr/bin/orvexa-cli \
   /usr/bin/kaz.bmp /usr/bin/bckg_pos.jpg /usr/bin/bckg_tah.jpg \
   /usr/share/applications/example.orvexa.OrvexaInterface.desktop \
   /usr/share/icons/hicolor/256x256/apps/example.orvexa.OrvexaInterface.png \
@@ -111,6 +112,15 @@ wait "$demo" 2>/dev/null || true
 demo=
 [ ! -e /usr/bin/orvexa-interface-demo.ini ] || fail "a settings file was written into /usr/bin"
 echo "The installed demo keeps its settings in $settings"
+
+# The installed command line on its virtual box, on virtual time so that a
+# busy machine cannot make a reply late.
+(cd "$scratch/home" &&
+  exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" ORVEXA_VIRTUAL_TIME=1 \
+    orvexa-cli --virtual read --count 3 --interval 50 --format csv >"$scratch/cli.log" 2>&1) ||
+  { cat "$scratch/cli.log"; fail "the installed orvexa-cli failed"; }
+[ "$(wc -l <"$scratch/cli.log")" -eq 4 ] || { cat "$scratch/cli.log"; fail "orvexa-cli read no 3 rows"; }
+echo "The installed orvexa-cli reads the virtual box"
 
 dpkg -r "$package_name" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -r"; }
 left=0

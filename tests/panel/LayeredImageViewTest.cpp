@@ -221,6 +221,24 @@ TEST_F(LayeredImageViewTest, ATurnRepaintsLittleMoreThanTheNeedleItself) {
   EXPECT_LT(Area(recorder.painted), Area(QRegion(before).united(after)) / 2);
 }
 
+// Pixels where what the window shows differs from a repaint of the whole
+// view, but for rounding where the needle's edge was painted through a
+// smaller clip; a stale needle would stand out by far more.
+int StalePixels(LayeredImageView& view) {
+  const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+  const QImage whole = view.grab().toImage();
+  if (shown.size() != whole.size()) {
+    return -1;
+  }
+  int stale = 0;
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) {
+      stale += Near(shown.pixelColor(x, y), whole.pixelColor(x, y), 4) ? 0 : 1;
+    }
+  }
+  return stale;
+}
+
 TEST_F(LayeredImageViewTest, TurnsLeaveNothingOfTheNeedleBehind) {
   layer->setOpacity(190);
   view.show();
@@ -236,20 +254,21 @@ TEST_F(LayeredImageViewTest, TurnsLeaveNothingOfTheNeedleBehind) {
   layer->setVisible(true);
   layer->setAngle(123.0f);
   QApplication::processEvents();
+  EXPECT_EQ(StalePixels(view), 0);
+}
 
-  // What the window shows is what a repaint of the whole view gives, but for
-  // rounding where the needle's edge was painted through a smaller clip; a
-  // stale needle would stand out by far more.
-  const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
-  const QImage whole = view.grab().toImage();
-  ASSERT_EQ(shown.size(), whole.size());
-  int stale = 0;
-  for (int y = 0; y < whole.height(); ++y) {
-    for (int x = 0; x < whole.width(); ++x) {
-      stale += Near(shown.pixelColor(x, y), whole.pixelColor(x, y), 4) ? 0 : 1;
-    }
-  }
-  EXPECT_EQ(stale, 0);
+TEST_F(LayeredImageViewTest, ATurnAfterAResizeLeavesNothingOfTheNeedleBehind) {
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  layer->setAngle(30.0f);
+  QApplication::processEvents();
+  // The needle now stands elsewhere in the widget: the next turn repaints
+  // where it stands now, not where it stood before the resize.
+  view.resize(300, 300);
+  QApplication::processEvents();
+  layer->setAngle(60.0f);
+  QApplication::processEvents();
+  EXPECT_EQ(StalePixels(view), 0);
 }
 
 TEST_F(LayeredImageViewTest, MouseIsReportedInWidgetPixels) {

@@ -149,6 +149,13 @@ TEST_F(QtUserDialogsFileTest, ANameTypedWithoutExtensionGetsTheDefaultOne) {
   EXPECT_EQ(dialogs_.AskSaveFileName(kConfigurationFile), PathOf("settings.orx").toStdString());
 }
 
+TEST_F(QtUserDialogsFileTest, TheSuggestedNameInTheStartFolderIsTakenAsItStands) {
+  FileDialogOptions options{"CSV files|*.csv", "csv", true, folder_.path().toStdString(),
+                            "readouts.csv"};
+  ModalAnswer answer([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+  EXPECT_EQ(dialogs_.AskSaveFileName(options), PathOf("readouts.csv").toStdString());
+}
+
 TEST_F(QtUserDialogsFileTest, CancelGivesNoName) {
   const auto cancel = [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); };
   {

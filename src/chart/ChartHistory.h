@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "ChartSample.h"
+#include "ReadoutRecord.h"
+
+namespace orvexa::chart {
+
+// A stretch of readouts with one magnet status, from the first readout of it
+// to the readout that ended it (or the last one so far).
+struct BandRun {
+  double from = 0.0;
+  double to = 0.0;
+  MagnetBand band = MagnetBand::NoReading;
+};
+
+// The readouts the chart shows: the newest of them, at most `capacity` and
+// none older than `keptSeconds` before the newest, so memory stays bounded
+// however long the program runs. They lie side by side in memory, as every
+// redraw reads all that are shown, up to an hour of them.
+class ChartHistory {
+ public:
+  // The longest span the chart shows, at 20 readouts a second.
+  static constexpr double kLongestSpanSeconds = 3600.0;
+  static constexpr std::size_t kCapacity = 72000;
+  // Readouts further apart than this are not joined: the readout was not
+  // running in between (continuous refresh off, the chip unpowered, the box
+  // gone).
+  static constexpr double kGapSeconds = 1.0;
+
+  explicit ChartHistory(std::size_t capacity = kCapacity, double keptSeconds = kLongestSpanSeconds);
+
+  // Keeps a readout taken at `seconds`, no earlier than the one before. The
+  // chip gives the speed without its sign; the sign is the direction the
+  // position moved since the readout before (DirectionOfTurn), and stays as
+  // it was while the position stands or after a gap.
+  const ChartSample& Add(const chip::ReadoutRecord& record, double seconds);
+
+  std::span<const ChartSample> Samples() const {
+    return std::span<const ChartSample>(samples_).subspan(dropped_);
+  }
+  // The magnet status over time, in order; failed readouts and gaps lie
+  // between runs.
+  const std::deque<BandRun>& Runs() const { return runs_; }
+  // The sample nearest in time, or nullptr while there is none.
+  const ChartSample* Nearest(double seconds) const;
+  // The oldest time kept.
+  std::optional<double> OldestSeconds() const;
+
+ private:
+  void ExtendRuns(const ChartSample& sample);
+  void DropOld();
+
+  std::size_t capacity_;
+  double keptSeconds_;
+  // The samples kept follow the first `dropped_`, which wait to be let go
+  // together.
+  std::vector<ChartSample> samples_;
+  std::size_t dropped_ = 0;
+  std::deque<BandRun> runs_;
+  int direction_ = 1;
+};
+
+}  // namespace orvexa::chart

@@ -1,0 +1,17 @@
+#include "ConfigurationReading.h"
+
+#include "PowerDownSuspension.h"
+
+namespace orvexa::chip {
+
+bool ReadConfiguration(InterfaceLink& link) {
+  PowerDownSuspension suspension(link, PowerDownSuspension::Style::ReadFirstWriteOnce);
+  suspension.Suspend();
+  if (!link.ReadAllRegisters(link.State().ChipAddress)) {
+    return false;
+  }
+  suspension.Resume();
+  return true;
+}
+
+}  // namespace orvexa::chip

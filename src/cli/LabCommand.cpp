@@ -1,0 +1,192 @@
+// The lab's two measurements from the command line: noise at rest and
+// linearity at constant speed, on readouts paced as the window's poll cycle.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "AtomicFile.h"
+#include "Commands.h"
+#include "LabReport.h"
+#include "LinearityMeasurement.h"
+#include "NoiseMeasurement.h"
+#include "PathText.h"
+#include "TimedReadout.h"
+
+namespace orvexa::cli {
+
+namespace {
+
+// 20 readouts a second, as the window reads the chip.
+constexpr std::uint32_t kReadoutIntervalMs = 50;
+constexpr std::uint32_t kMaxNoiseCount = 100'000;
+constexpr std::uint32_t kMaxTurns = 1000;
+
+std::string Fixed(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Feeds `measurement` a readout every 50 ms until it is complete or Ctrl-C.
+template <typename Measurement>
+void Measure(CommandContext& context, Session& session, Measurement& measurement) {
+  Clock& clock = context.Environment().clock;
+  const std::uint32_t start = clock.TickCount();
+  for (std::uint64_t n = 0; !measurement.Complete() && !context.StopRequested(); ++n) {
+    const std::uint64_t due = n * kReadoutIntervalMs;
+    for (std::uint64_t now = clock.TickCount() - start; now < due && !context.StopRequested();
+         now = clock.TickCount() - start) {
+      clock.Sleep(static_cast<std::uint32_t>(due - now));
+    }
+    if (!context.StopRequested()) {
+      measurement.Add(analysis::TakeReadout(session.Link()));
+    }
+  }
+}
+
+// The error curve's file, refused up front when something is there already:
+// a minute's run must not end in a question or in a file lost.
+int CheckCurveFile(CommandContext& context, const std::string& fileName) {
+  if (fileName.empty()) {
+    return context.Usage("--curve needs a file name");
+  }
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(PathFromText(fileName), error);
+  if (std::filesystem::exists(status)) {
+    return context.Fail(kExitFailed, fileName + " exists already; not overwritten");
+  }
+  return kExitSuccess;
+}
+
+void PrintNoise(std::ostream& out, const analysis::NoiseResult& result) {
+  out << "readouts: " << result.samples << " (" << result.failed << " failed)\n"
+      << "mean: " << Fixed(result.meanCounts, 2) << " counts (" << Fixed(result.meanDegrees, 3)
+      << "°)\n"
+      << "standard deviation: " << Fixed(result.stdCounts, 3) << " counts ("
+      << Fixed(result.stdDegrees, 4) << "°)\n"
+      << "peak-to-peak: " << result.peakToPeakCounts << " counts ("
+      << Fixed(result.peakToPeakDegrees, 3) << "°)\n"
+      << "magnet: " << analysis::MagnetVerdict(result.magnet) << '\n';
+}
+
+void PrintLinearity(std::ostream& out, const analysis::LinearityResult& result) {
+  out << "readouts: " << result.samples << " (" << result.failed << " failed)\n"
+      << "turns: " << Fixed(result.turns, 2) << (result.bothDirections ? " (both directions)" : "")
+      << " at " << Fixed(result.speedTurnsPerSecond, 3) << " turns/s, "
+      << Fixed(result.readoutsPerTurn, 1) << " readouts a turn\n"
+      << "integral non-linearity (peak-to-peak): " << Fixed(result.peakToPeakDegrees, 3) << "°\n"
+      << "error curve peak-to-peak: " << Fixed(result.curvePeakToPeakDegrees, 3) << "°\n";
+  if (result.hysteresisDegrees) {
+    out << "hysteresis: " << Fixed(*result.hysteresisDegrees, 3) << "°\n";
+  }
+  out << "harmonics (amplitude, phase):\n";
+  for (const analysis::Harmonic& harmonic : result.harmonics) {
+    out << "  " << harmonic.order << ": " << Fixed(harmonic.amplitudeDegrees, 3) << "°  "
+        << Fixed(harmonic.phaseDegrees, 1) << "°\n";
+  }
+  out << "magnet: " << analysis::MagnetVerdict(result.magnet) << '\n';
+}
+
+int NoiseRun(CommandContext& context) {
+  std::uint32_t count = analysis::NoiseMeasurement::kDefaultCount;
+  if (const auto text = context.Args().Option("count")) {
+    const auto value = ParseDecimal(*text, kMaxNoiseCount);
+    if (!value || *value < 2) {
+      return context.Usage("--count: '" + *text + "' is no count of readouts (2 to 100000)");
+    }
+    count = *value;
+  }
+  int exitCode = kExitSuccess;
+  std::unique_ptr<Session> session = context.OpenChip(exitCode);
+  if (!session) {
+    return exitCode;
+  }
+  context.Err() << "orvexa-cli: measuring the noise at rest over " << count
+                << " readouts; keep the magnet still\n";
+  analysis::NoiseMeasurement measurement(static_cast<int>(count));
+  Measure(context, *session, measurement);
+  if (!measurement.Complete()) {
+    return context.Fail(kExitFailed, "stopped before the measurement was complete");
+  }
+  const analysis::NoiseResult result = measurement.Result();
+  if (context.Format() == OutputFormat::Json) {
+    context.Out() << analysis::NoiseJson(result);
+  } else if (!result.Refused()) {
+    PrintNoise(context.Out(), result);
+  }
+  if (result.Refused()) {
+    return context.Fail(kExitFailed, result.refusalReason);
+  }
+  return kExitSuccess;
+}
+
+int LinearityRun(CommandContext& context) {
+  std::uint32_t turns = static_cast<std::uint32_t>(analysis::LinearityMeasurement::kDefaultTurns);
+  if (const auto text = context.Args().Option("turns")) {
+    const auto value = ParseDecimal(*text, kMaxTurns);
+    if (!value || *value < 1) {
+      return context.Usage("--turns: '" + *text + "' is no number of whole turns (1 to 1000)");
+    }
+    turns = *value;
+  }
+  const std::optional<std::string> curveFile = context.Args().Option("curve");
+  if (curveFile) {
+    if (const int refused = CheckCurveFile(context, *curveFile); refused != kExitSuccess) {
+      return refused;
+    }
+  }
+  int exitCode = kExitSuccess;
+  std::unique_ptr<Session> session = context.OpenChip(exitCode);
+  if (!session) {
+    return exitCode;
+  }
+  context.Err() << "orvexa-cli: measuring the linearity over " << turns
+                << " turns; turn the magnet steadily\n";
+  analysis::LinearityMeasurement measurement(turns);
+  Measure(context, *session, measurement);
+  const analysis::LinearityResult result = measurement.Result();
+  if (context.Format() == OutputFormat::Json) {
+    context.Out() << analysis::LinearityJson(result);
+  } else if (!result.Refused()) {
+    PrintLinearity(context.Out(), result);
+  }
+  if (result.Refused()) {
+    return context.Fail(kExitFailed, result.refusalReason);
+  }
+  if (!measurement.Complete()) {
+    return context.Fail(kExitFailed,
+                        "stopped before the magnet had turned " + std::to_string(turns) + " turns");
+  }
+  if (curveFile) {
+    const std::string error =
+        WriteFileAtomically(PathFromText(*curveFile), analysis::ErrorCurveCsv(result));
+    if (!error.empty()) {
+      return context.Fail(kExitFailed, error);
+    }
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int LabCommand(CommandContext& context) {
+  const std::vector<std::string>& words = context.Args().words;
+  if (words.size() != 2 || (words[1] != "noise" && words[1] != "linearity")) {
+    return context.Usage("lab takes 'noise' or 'linearity'");
+  }
+  const bool noise = words[1] == "noise";
+  const Invocation& args = context.Args();
+  for (const std::string_view option : noise ? std::vector<std::string_view>{"turns", "curve"}
+                                             : std::vector<std::string_view>{"count"}) {
+    if (args.Option(option)) {
+      return context.Usage("lab " + words[1] + " takes no option --" + std::string(option));
+    }
+  }
+  if (context.Format() == OutputFormat::Csv) {
+    return context.Usage("lab prints text or json; --curve writes the error curve as CSV");
+  }
+  return noise ? NoiseRun(context) : LinearityRun(context);
+}
+
+}  // namespace orvexa::cli

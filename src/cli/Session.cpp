@@ -1,0 +1,164 @@
+#include "Session.h"
+
+#include <algorithm>
+
+#include "ConfigurationReading.h"
+#include "DerivedValues.h"
+#include "DeviceText.h"
+
+namespace orvexa::cli {
+
+namespace {
+
+// A busy computer may take a reply a little past its short window: the
+// supply is asked again a few times before the box counts as silent, each
+// time after a pause in which a late answer arrives, to be dropped before
+// the next query rather than taken for its answer.
+constexpr int kSupplyQueryAttempts = 3;
+constexpr std::uint32_t kLateAnswerMs = 50;
+
+bool IsOrvexaBox(const FT_Device_Info_Node& node) {
+  return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
+}
+
+}  // namespace
+
+std::string AddressList(const std::vector<std::uint8_t>& addresses) {
+  std::string text;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == addresses.size() ? " and " : ", ";
+    }
+    text += std::to_string(addresses[i]);
+  }
+  return text;
+}
+
+Session::Session(CliEnvironment& environment, FtDriver& driver, SettingsLocation settings)
+    : environment_(environment),
+      dialogs_(environment.err),
+      link_(state_, driver, environment.clock, dialogs_, std::move(settings)) {
+  InterfaceLink::UseBoxCharacteristics(state_);
+}
+
+Session::~Session() {
+  if (state_.FTHandle == 0) {
+    return;
+  }
+  // The state the box reported last may be wrong when a query went
+  // unanswered: a supply this run switched is switched back regardless.
+  if (restoreSupply_ && supplyFound_ && (supplySwitched_ || *supplyFound_ != state_.ChipPowered)) {
+    SwitchSupply(*supplyFound_);
+  }
+  link_.CloseInterface();
+}
+
+int Session::OpenBox(const std::optional<std::string>& serial) {
+  std::ostream& err = environment_.err;
+  link_.ListDevices(false);
+  const std::vector<FT_Device_Info_Node>& devices = state_.DeviceInfoList;
+  bool setUp = false;
+  if (serial) {
+    const auto found = std::find_if(devices.begin(), devices.end(), [&](const auto& node) {
+      return FieldText(node.SerialNumber) == *serial;
+    });
+    if (found == devices.end()) {
+      err << "orvexa-cli: no FTDI device with the serial number " << *serial
+          << " (see orvexa-cli list)\n";
+      return kExitNoBox;
+    }
+    setUp = link_.ConnectEntry(static_cast<std::size_t>(found - devices.begin()));
+  } else {
+    if (std::none_of(devices.begin(), devices.end(), IsOrvexaBox)) {
+      err << "orvexa-cli: no Orvexa interface box found (see orvexa-cli list)\n";
+      return kExitNoBox;
+    }
+    setUp = link_.ConnectInterface();
+  }
+  if (state_.FTHandle == 0) {
+    err << "orvexa-cli: the interface box could not be opened\n";
+    return kExitNoBox;
+  }
+  for (const FT_Device_Info_Node& node : devices) {
+    if (node.DeviceHandle == state_.FTHandle) {
+      serial_ = FieldText(node.SerialNumber);
+    }
+  }
+  if (!setUp) {
+    err << "orvexa-cli: the link to the interface box " << serial_ << " could not be set up\n";
+    return kExitFailed;
+  }
+  supplyFound_ = QuerySupply();
+  if (!supplyFound_) {
+    err << "orvexa-cli: the interface box " << serial_ << " does not answer\n";
+    return kExitFailed;
+  }
+  state_.ChipPowered = *supplyFound_;
+  return kExitSuccess;
+}
+
+bool Session::SupplyOn() {
+  return state_.ChipPowered || SwitchSupply(true);
+}
+
+bool Session::SwitchSupply(bool on) {
+  supplySwitched_ = true;
+  if (on) {
+    link_.PowerOn();
+  } else {
+    link_.PowerOff();
+  }
+  // The switch itself has no answer; the query after it may have failed.
+  if (state_.ChipPowered != on) {
+    state_.ChipPowered = QuerySupply().value_or(false);
+  }
+  return state_.ChipPowered == on;
+}
+
+std::optional<bool> Session::QuerySupply() {
+  std::optional<bool> supply;
+  for (int attempt = 0; attempt < kSupplyQueryAttempts && !supply; ++attempt) {
+    if (attempt > 0) {
+      environment_.clock.Sleep(kLateAnswerMs);
+    }
+    supply = link_.QuerySupply();
+  }
+  return supply;
+}
+
+int Session::ServeChip(std::optional<std::uint8_t> address) {
+  std::ostream& err = environment_.err;
+  if (!SupplyOn()) {
+    err << "orvexa-cli: the chip supply could not be switched on\n";
+    return kExitFailed;
+  }
+  link_.ScanBus();
+  std::vector<std::uint8_t> found = state_.FoundAddresses;
+  std::sort(found.begin(), found.end());
+  if (found.empty()) {
+    err << "orvexa-cli: no chip answers on the bus of the interface box " << serial_ << '\n';
+    return kExitNoChip;
+  }
+  if (address) {
+    if (std::find(found.begin(), found.end(), *address) == found.end()) {
+      err << "orvexa-cli: no chip at bus address " << int{*address} << " (chips answer at "
+          << AddressList(found) << ")\n";
+      return kExitNoChip;
+    }
+    state_.ChipAddress = *address;
+  } else if (found.size() > 1) {
+    err << "orvexa-cli: " << found.size() << " chips answer on the bus (at " << AddressList(found)
+        << "): choose one with --address\n";
+    return kExitNoChip;
+  } else {
+    state_.ChipAddress = found.front();
+  }
+  if (!chip::ReadConfiguration(link_)) {
+    err << "orvexa-cli: the chip's configuration could not be read\n";
+    return kExitFailed;
+  }
+  chip::SetDerivedValues(state_);
+  return kExitSuccess;
+}
+
+}  // namespace orvexa::cli

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "CliEnvironment.h"
+#include "InterfaceLink.h"
+#include "StreamDialogs.h"
+#include "USBtoOrvexa_Variables.h"
+
+namespace orvexa::cli {
+
+// One run's link to the interface box and the chip behind it. The box is
+// opened by its serial number, or else as the program picks it (the box used
+// last, then the first Orvexa box); the chip supply is switched on when the
+// chip is needed and, when the session ends, left as it was found.
+class Session {
+ public:
+  Session(CliEnvironment& environment, FtDriver& driver, SettingsLocation settings);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the box: kExitSuccess, kExitNoBox or kExitFailed, the reason
+  // written to stderr.
+  int OpenBox(const std::optional<std::string>& serial);
+  // Switches the supply on when it is off, finds the chip (at `address`, or
+  // the one chip on the bus) and reads its configuration: kExitSuccess,
+  // kExitNoChip or kExitFailed.
+  int ServeChip(std::optional<std::uint8_t> address);
+  // Switches the supply on when it is off; false when the box does not
+  // report it on afterwards.
+  bool SupplyOn();
+  // Switches the supply; true when the box then reports it as asked.
+  bool SwitchSupply(bool on);
+  // The supply as the box reports it, asked again when an answer came late
+  // or garbled; nothing when it never answered.
+  std::optional<bool> QuerySupply();
+
+  // The supply is left as the command made it (the power command).
+  void KeepSupply() { restoreSupply_ = false; }
+
+  InterfaceLink& Link() { return link_; }
+  SharedState& State() { return state_; }
+  const std::string& BoxSerial() const { return serial_; }
+  std::optional<bool> SupplyFound() const { return supplyFound_; }
+
+ private:
+  CliEnvironment& environment_;
+  StreamDialogs dialogs_;
+  SharedState state_;
+  InterfaceLink link_;
+  std::string serial_;
+  std::optional<bool> supplyFound_;
+  bool restoreSupply_ = true;
+  bool supplySwitched_ = false;
+};
+
+// "0, 5 and 7"
+std::string AddressList(const std::vector<std::uint8_t>& addresses);
+
+}  // namespace orvexa::cli

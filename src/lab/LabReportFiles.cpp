@@ -1,0 +1,90 @@
+#include "LabReportFiles.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <qcustomplot.h>
+
+#include <system_error>
+
+#include "AtomicFile.h"
+#include "JsonWriter.h"
+#include "LabReport.h"
+#include "PathText.h"
+#include "UserDialogs.h"
+
+namespace orvexa::lab {
+
+namespace {
+
+// `widget` as the plot it is, drawn at the size asked.
+QPixmap PlotPicture(QWidget& widget, int width, int height) {
+  if (auto* plot = qobject_cast<QCustomPlot*>(&widget)) {
+    return plot->toPixmap(width, height);
+  }
+  return widget.grab().scaled(width, height);
+}
+
+}  // namespace
+
+std::string LabReportJson(const std::optional<analysis::NoiseResult>& noise,
+                          const std::optional<analysis::LinearityResult>& linearity) {
+  analysis::JsonWriter json;
+  json.BeginObject();
+  if (noise) {
+    json.Key("noise");
+    analysis::WriteNoise(json, *noise);
+  }
+  if (linearity) {
+    json.Key("linearity");
+    analysis::WriteLinearity(json, *linearity, true);
+  }
+  json.EndObject();
+  return json.Text();
+}
+
+QByteArray PlotsPng(QWidget& left, QWidget& right, int plotWidth, int plotHeight) {
+  QImage picture(2 * plotWidth, plotHeight, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, PlotPicture(left, plotWidth, plotHeight));
+    painter.drawPixmap(plotWidth, 0, PlotPicture(right, plotWidth, plotHeight));
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}
+
+std::filesystem::path PicturePathOf(const std::filesystem::path& report) {
+  std::filesystem::path picture = report;
+  picture.replace_extension(".png");
+  // A report named *.png keeps its name: the picture goes beside it.
+  return picture == report ? std::filesystem::path(report) += ".png" : picture;
+}
+
+bool SaveReportFiles(UserDialogs& dialogs, const std::filesystem::path& report,
+                     const std::string& json, const QByteArray& png) {
+  const std::filesystem::path picture = PicturePathOf(report);
+  std::error_code error;
+  if (std::filesystem::exists(picture, error) &&
+      !dialogs.AskYesNo({MessageIcon::Warning, "Confirm Save As",
+                         PathText(picture) + " already exists.\nDo you want to replace it?"})) {
+    return false;
+  }
+  std::string failure = WriteFileAtomically(report, json);
+  if (failure.empty()) {
+    failure = WriteFileAtomically(
+        picture, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  }
+  if (!failure.empty()) {
+    dialogs.ShowWarning("Error", "Unable to save the report: " + failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvexa::lab

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "LinearityMeasurement.h"
+#include "NoiseMeasurement.h"
+
+class QWidget;
+
+namespace orvexa {
+class UserDialogs;
+}
+
+namespace orvexa::lab {
+
+// The lab's last results as one JSON object: "noise" and "linearity" (with
+// its error curve), each present once that measurement has run.
+std::string LabReportJson(const std::optional<analysis::NoiseResult>& noise,
+                          const std::optional<analysis::LinearityResult>& linearity);
+
+// The plots side by side as one PNG picture, each drawn at `plotWidth` x
+// `plotHeight` pixels.
+QByteArray PlotsPng(QWidget& left, QWidget& right, int plotWidth, int plotHeight);
+
+// The picture that goes with a report: beside it, with the extension .png.
+std::filesystem::path PicturePathOf(const std::filesystem::path& report);
+
+// Writes the report and its picture, each replaced at once or not at all.
+// The file dialog asked before the report was overwritten; the picture,
+// which it did not name, is asked for here. Nothing is written when the
+// answer is No; a failure is told with the file and the reason. True when
+// both were written.
+bool SaveReportFiles(UserDialogs& dialogs, const std::filesystem::path& report,
+                     const std::string& json, const QByteArray& png);
+
+}  // namespace orvexa::lab

@@ -1,0 +1,345 @@
+#include "LabWindow.h"
+
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "ErrorCurvePlot.h"
+#include "FirstPlacement.h"
+#include "HistogramPlot.h"
+#include "LabFigures.h"
+#include "LabReportFiles.h"
+#include "NumberFormat.h"
+#include "PathText.h"
+#include "StaleLook.h"
+#include "UserDialogs.h"
+
+namespace orvexa::lab {
+
+namespace {
+
+constexpr int kDesignWidth = 960;
+constexpr int kDesignHeight = 680;
+constexpr int kProgressSteps = 1000;
+constexpr int kMostReadouts = 100'000;
+constexpr int kFewestReadouts = 10;
+constexpr double kMostTurns = 100.0;
+// The plots' size in the report's picture.
+constexpr int kPicturePlotWidth = 640;
+constexpr int kPicturePlotHeight = 420;
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  return label;
+}
+
+void Colour(QLabel& label, const QColor& colour) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label.setPalette(palette);
+}
+
+// The reason a run gave no figures, or nothing.
+void ShowRefusal(QLabel& label, const std::string& reason) {
+  label.setText(Text("No figures: " + reason));
+  label.setVisible(!reason.empty());
+}
+
+void ShowVerdict(QLabel& label, const analysis::MagnetSummary& magnet, const QColor& normal) {
+  label.setText(Text(analysis::MagnetVerdict(magnet)));
+  Colour(label, magnet.AlwaysInRange() ? normal : QColor(Qt::red));
+}
+
+// A measurement's group: what it takes and its start button in a row, then
+// the verdict on the magnet, the reason there are no figures, the figures
+// and the plot.
+void LayOutGroup(QGroupBox& group, const QString& parameter, QWidget* amount, QPushButton* start,
+                 std::initializer_list<QLabel*> lines, QWidget* plot) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(parameter, &group));
+  row->addWidget(amount);
+  row->addWidget(start);
+  row->addStretch(1);
+  auto* layout = new QVBoxLayout(&group);
+  layout->addLayout(row);
+  for (QLabel* line : lines) {
+    layout->addWidget(line);
+  }
+  layout->addWidget(plot, 1);
+}
+
+// The three lines of a measurement's result; the refusal red and hidden
+// until there is one.
+void NewResultLines(QWidget* group, QLabel*& verdict, QLabel*& refusal, QLabel*& figures,
+                    const char* verdictName, const char* refusalName, const char* figuresName) {
+  verdict = NewLabel(group, verdictName);
+  refusal = NewLabel(group, refusalName);
+  Colour(*refusal, Qt::red);
+  refusal->hide();
+  figures = NewLabel(group, figuresName);
+  figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+std::string SuggestedName() {
+  return QDateTime::currentDateTime()
+      .toString(QStringLiteral("'lab-'yyyyMMdd-HHmmss'.json'"))
+      .toStdString();
+}
+
+}  // namespace
+
+LabWindow::LabWindow(UserDialogs& dialogs, QWidget* anchor)
+    : QWidget(anchor, Qt::Window), dialogs_(dialogs), anchor_(anchor) {
+  setObjectName(QStringLiteral("Lab"));
+  setWindowTitle(QStringLiteral("Lab"));
+  CreateControls();
+  resize(kDesignWidth, kDesignHeight);
+}
+
+LabWindow::~LabWindow() = default;
+
+void LabWindow::CreateControls() {
+  BtnStop = new QPushButton(QStringLiteral("Stop"), this);
+  BtnStop->setObjectName(QStringLiteral("BtnStop"));
+  BtnStop->setToolTip(QStringLiteral("Ends the run with the figures of the readouts so far."));
+  Progress = new QProgressBar(this);
+  Progress->setObjectName(QStringLiteral("Progress"));
+  Progress->setRange(0, kProgressSteps);
+  Progress->setValue(0);
+  LblRun = NewLabel(this, "LblRun");
+  LblRun->setWordWrap(false);
+  LblRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  LblStale = NewStaleMark(this);
+  auto* run = new QHBoxLayout;
+  run->addWidget(Progress, 1);
+  run->addWidget(BtnStop);
+  run->addWidget(LblStale);
+
+  BtnSaveReport = new QPushButton(QStringLiteral("Save &report…"), this);
+  BtnSaveReport->setObjectName(QStringLiteral("BtnSaveReport"));
+  BtnSaveReport->setToolTip(
+      QStringLiteral("Writes every figure and the error curve to a JSON file, and the plots to "
+                     "a PNG picture of the same name beside it."));
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(BtnSaveReport);
+
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(NoiseGroup(), 2);
+  groups->addWidget(LinearityGroup(), 3);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(run);
+  layout->addWidget(LblRun);
+  layout->addLayout(groups, 1);
+  layout->addLayout(bottom);
+
+  connect(BtnNoise, &QPushButton::clicked, this, [this] { NoiseClick(); });
+  connect(BtnLinearity, &QPushButton::clicked, this, [this] { LinearityClick(); });
+  connect(BtnStop, &QPushButton::clicked, this, [this] { StopClick(); });
+  connect(BtnSaveReport, &QPushButton::clicked, this, [this] { SaveReportClick(); });
+  LblRun->setText(
+      QStringLiteral("Pick a measurement. It runs on the readouts the main window takes while "
+                     "\"Continuously refreshed\" is ticked."));
+  EnableControls();
+}
+
+QWidget* LabWindow::NoiseGroup() {
+  auto* group = new QGroupBox(QStringLiteral("Noise at rest"), this);
+  SeCount = new QSpinBox(group);
+  SeCount->setObjectName(QStringLiteral("SeCount"));
+  SeCount->setRange(kFewestReadouts, kMostReadouts);
+  SeCount->setValue(analysis::NoiseMeasurement::kDefaultCount);
+  SeCount->setToolTip(QStringLiteral("How many readouts the run takes, 20 a second."));
+  BtnNoise = new QPushButton(QStringLiteral("Measure &noise"), group);
+  BtnNoise->setObjectName(QStringLiteral("BtnNoise"));
+  BtnNoise->setToolTip(QStringLiteral("The magnet must not move during the run."));
+  NewResultLines(group, LblNoiseVerdict, LblNoiseRefusal, LblNoiseFigures, "LblNoiseVerdict",
+                 "LblNoiseRefusal", "LblNoiseFigures");
+  Histogram = new HistogramPlot(group);
+  Histogram->setObjectName(QStringLiteral("Histogram"));
+  LayOutGroup(*group, QStringLiteral("Readouts"), SeCount, BtnNoise,
+              {LblNoiseVerdict, LblNoiseRefusal, LblNoiseFigures}, Histogram);
+  return group;
+}
+
+QWidget* LabWindow::LinearityGroup() {
+  auto* group = new QGroupBox(QStringLiteral("Linearity at constant speed"), this);
+  SeTurns = new QDoubleSpinBox(group);
+  SeTurns->setObjectName(QStringLiteral("SeTurns"));
+  SeTurns->setDecimals(1);
+  SeTurns->setRange(1.0, kMostTurns);
+  SeTurns->setSingleStep(0.5);
+  SeTurns->setValue(analysis::LinearityMeasurement::kDefaultTurns);
+  SeTurns->setToolTip(QStringLiteral(
+      "How far the magnet turns during the run, one way or both. Turn it steadily at no more "
+      "than 0.6 turns a second, so that each turn has at least 32 readouts."));
+  BtnLinearity = new QPushButton(QStringLiteral("Measure &linearity"), group);
+  BtnLinearity->setObjectName(QStringLiteral("BtnLinearity"));
+  BtnLinearity->setToolTip(SeTurns->toolTip());
+  NewResultLines(group, LblLinearityVerdict, LblLinearityRefusal, LblLinearityFigures,
+                 "LblLinearityVerdict", "LblLinearityRefusal", "LblLinearityFigures");
+  Curve = new ErrorCurvePlot(group);
+  Curve->setObjectName(QStringLiteral("Curve"));
+  LayOutGroup(*group, QStringLiteral("Turns"), SeTurns, BtnLinearity,
+              {LblLinearityVerdict, LblLinearityRefusal, LblLinearityFigures}, Curve);
+  return group;
+}
+
+void LabWindow::NoiseClick() {
+  if (Running()) {
+    return;
+  }
+  noiseRun_.emplace(SeCount->value());
+  taken_ = failed_ = 0;
+  ShowRun();
+  EnableControls();
+}
+
+void LabWindow::LinearityClick() {
+  if (Running()) {
+    return;
+  }
+  linearityRun_.emplace(SeTurns->value());
+  taken_ = failed_ = 0;
+  ShowRun();
+  EnableControls();
+}
+
+void LabWindow::StopClick() {
+  if (Running()) {
+    Finish();
+  }
+}
+
+void LabWindow::AddReadout(const analysis::TimedReadout& readout) {
+  if (!Running()) {
+    return;
+  }
+  ++taken_;
+  failed_ += readout.ok ? 0 : 1;
+  if (noiseRun_) {
+    noiseRun_->Add(readout);
+    // Cheap enough to follow readout by readout.
+    ShowNoise(noiseRun_->Result());
+  } else {
+    linearityRun_->Add(readout);
+  }
+  if ((noiseRun_ && noiseRun_->Complete()) || (linearityRun_ && linearityRun_->Complete())) {
+    Finish();
+  } else {
+    ShowRun();
+  }
+}
+
+void LabWindow::Finish() {
+  QString done;
+  if (noiseRun_) {
+    noise_ = noiseRun_->Result();
+    noiseRun_.reset();
+    ShowNoise(*noise_);
+    done = QStringLiteral("Noise at rest");
+  } else {
+    linearity_ = linearityRun_->Result();
+    linearityRun_.reset();
+    ShowLinearity(*linearity_);
+    done = QStringLiteral("Linearity");
+  }
+  Progress->setValue(kProgressSteps);
+  LblRun->setText(QStringLiteral("%1: done, %2").arg(done, Text(ReadoutsText(taken_, failed_))));
+  EnableControls();
+}
+
+void LabWindow::ShowRun() {
+  double progress = 0.0;
+  QString text;
+  if (noiseRun_) {
+    progress = noiseRun_->Progress();
+    text = QStringLiteral("Noise at rest: %1 of %2 readouts, %3 failed")
+               .arg(taken_)
+               .arg(noiseRun_->Count())
+               .arg(failed_);
+  } else if (linearityRun_) {
+    progress = linearityRun_->Progress();
+    text = QStringLiteral("Linearity: %1 of %2 turns, %3")
+               .arg(Text(chip::FormatFixed(linearityRun_->TurnsSoFar(), 2)),
+                    Text(chip::FormatFixed(linearityRun_->Turns(), 1)),
+                    Text(ReadoutsText(taken_, failed_)));
+  }
+  Progress->setValue(static_cast<int>(std::lround(progress * kProgressSteps)));
+  LblRun->setText(text);
+}
+
+void LabWindow::ShowNoise(const analysis::NoiseResult& result) {
+  ShowVerdict(*LblNoiseVerdict, result.magnet, palette().color(QPalette::WindowText));
+  ShowRefusal(*LblNoiseRefusal, result.refusalReason);
+  LblNoiseFigures->setText(Text(NoiseFiguresText(result)));
+  Histogram->Show(result);
+}
+
+void LabWindow::ShowLinearity(const analysis::LinearityResult& result) {
+  ShowVerdict(*LblLinearityVerdict, result.magnet, palette().color(QPalette::WindowText));
+  ShowRefusal(*LblLinearityRefusal, result.refusalReason);
+  LblLinearityFigures->setText(Text(LinearityFiguresText(result)));
+  Curve->Show(result);
+}
+
+void LabWindow::EnableControls() {
+  const bool running = Running();
+  for (QWidget* control : {static_cast<QWidget*>(SeCount), static_cast<QWidget*>(BtnNoise),
+                           static_cast<QWidget*>(SeTurns), static_cast<QWidget*>(BtnLinearity)}) {
+    control->setEnabled(!running);
+  }
+  BtnStop->setEnabled(running);
+  BtnSaveReport->setEnabled(!running && (noise_.has_value() || linearity_.has_value()));
+}
+
+void LabWindow::SetStale(bool stale) {
+  LblStale->setVisible(stale);
+}
+
+void LabWindow::SaveReportClick() {
+  if (Running() || (!noise_ && !linearity_)) {
+    return;
+  }
+  // The dialog asks before an existing report is overwritten.
+  const FileDialogOptions options{"Lab reports|*.json", "json", true, "", SuggestedName()};
+  const std::optional<std::string> name = dialogs_.AskSaveFileName(options);
+  if (!name) {
+    return;
+  }
+  const std::filesystem::path report = PathFromText(*name);
+  if (SaveReportFiles(dialogs_, report, LabReportJson(noise_, linearity_),
+                      PlotsPng(*Histogram, *Curve, kPicturePlotWidth, kPicturePlotHeight))) {
+    LblRun->setText(QStringLiteral("Report saved to %1 and %2")
+                        .arg(Text(PathText(report.filename())),
+                             Text(PathText(PicturePathOf(report).filename()))));
+  }
+}
+
+void LabWindow::setVisible(bool visible) {
+  if (visible && !placedOnce_) {
+    placedOnce_ = true;
+    PlaceOverAnchorOnScreen(*this, anchor_);
+  }
+  QWidget::setVisible(visible);
+}
+
+}  // namespace orvexa::lab

@@ -1,0 +1,117 @@
+// "Record…" and "Stop" in the Chart window: every readout between them in
+// the file, the folder remembered, and one message for a failure, shown
+// from the event loop.
+#include <QLabel>
+#include <QPushButton>
+
+#include <fstream>
+#include <vector>
+
+#include "ChartFixture.h"
+#include "IniSettingsFile.h"
+
+namespace orvexa::chart::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class RecordingBarTest : public ChartFixture {
+ protected:
+  RecordingBar& Bar() { return *window_->Recording; }
+  // "Record…", answered with `path`.
+  void RecordTo(const std::filesystem::path& path) {
+    dialogs_.fileAnswers.push_back(path.string());
+    Bar().BtnRecord->click();
+  }
+};
+
+TEST_F(RecordingBarTest, EveryReadoutFromRecordToStopIsARowOfTheFile) {
+  const auto path = folder_ / "run.csv";
+  Read(1);
+  RecordTo(path);
+  EXPECT_TRUE(dialogs_.lastFileOptions.confirmOverwrite);
+  EXPECT_EQ(dialogs_.lastFileOptions.filter, "CSV files|*.csv");
+  ASSERT_TRUE(Bar().Recording());
+  EXPECT_FALSE(Bar().BtnRecord->isEnabled());
+  for (int i = 0; i < 30; ++i) {
+    Read(static_cast<std::uint16_t>(i));
+  }
+  ReadFailed();
+  Read(2);
+  EXPECT_EQ(Bar().LblRecording->text(), "Recording to run.csv: 32 rows, 00:00:01");
+  Bar().BtnStop->click();
+  Read(3);  // after Stop: not recorded
+  Bar().WaitUntilWritten();
+
+  const auto lines = Lines(path);
+  ASSERT_EQ(lines.size(), 33u);
+  EXPECT_EQ(lines[0].substr(0, 8), "time_ms,");
+  EXPECT_EQ(lines[1].substr(0, 5), "50,0,");  // 50 ms after "Record…"
+  EXPECT_EQ(lines[31].substr(0, 21), "1550,,,,,No reply,,,,");
+  EXPECT_EQ(lines[32].substr(lines[32].size() - 24), "2024-05-01T12:34:57.650Z");
+  EXPECT_EQ(Bar().LblRecording->text(), "Recorded to run.csv: 32 rows, 00:00:01");
+  EXPECT_TRUE(Bar().BtnRecord->isEnabled());
+  EXPECT_FALSE(Bar().BtnStop->isEnabled());
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(RecordingBarTest, TheNextRecordingStartsInTheFolderOfTheLast) {
+  IniSettingsFile(SettingsFile()).WriteString("Port Options", "Last Opened", "ORX001");
+  dialogs_.fileAnswers.push_back(std::nullopt);  // cancelled: nothing happens
+  Bar().BtnRecord->click();
+  EXPECT_EQ(dialogs_.lastFileOptions.startFolder, "");
+  EXPECT_FALSE(Bar().Recording());
+
+  RecordTo(folder_ / "first.csv");
+  Bar().BtnStop->click();
+  dialogs_.fileAnswers.push_back(std::nullopt);
+  Bar().BtnRecord->click();
+  EXPECT_EQ(dialogs_.lastFileOptions.startFolder, folder_.string());
+  const IniSettingsFile settings(SettingsFile());
+  EXPECT_EQ(settings.ReadString("Port Options", "Last Record Folder", ""), folder_.string());
+  EXPECT_EQ(settings.ReadString("Port Options", "Last Opened", ""), "ORX001");
+}
+
+TEST_F(RecordingBarTest, AFileThatCannotBeMadeIsToldAndNothingIsRecorded) {
+  RecordTo(folder_ / "missing" / "run.csv");
+  EXPECT_FALSE(Bar().Recording());
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(
+      dialogs_.messages[0].text.rfind("Unable to record to " + (folder_ / "missing").string(), 0),
+      0u)
+      << dialogs_.messages[0].text;
+}
+
+TEST_F(RecordingBarTest, AWriteFailureStopsTheRecordingWithOneMessageFromTheEventLoop) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  RecordTo("/dev/full");
+  ASSERT_TRUE(Bar().Recording());
+  Bar().WaitUntilWritten();  // the header failed
+  Read(kQuarterTurn);
+  // Not from within the readout that found the failure.
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_FALSE(Bar().Recording());
+  for (int i = 0; i < 10; ++i) {
+    Read(kQuarterTurn);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text,
+            "The recording to /dev/full stopped: No space left on device. The rows before that "
+            "are in the file.");
+  EXPECT_TRUE(Bar().BtnRecord->isEnabled());
+  EXPECT_EQ(window_->History().Samples().size(), 11u);
+}
+
+}  // namespace
+}  // namespace orvexa::chart::testing

@@ -1,0 +1,274 @@
+// The lab's measurements through the command line: the virtual chip's
+// injected angle error recovered from the JSON figures, the refusals, the
+// error curve's file and the usage errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "CliFixture.h"
+#include "VirtualChip.h"
+
+namespace orvexa::testing {
+namespace {
+
+class LabCommand : public CliFixture {};
+
+// The link's clock, which does something once at a given tick: turns the
+// magnet back, or asks the run to stop as Ctrl-C does.
+class ClockWithEvent final : public Clock {
+ public:
+  ClockWithEvent(VirtualClock& clock, std::uint32_t tick, std::function<void()> event)
+      : clock_(clock), tick_(tick), event_(std::move(event)) {}
+  std::uint32_t TickCount() override {
+    const std::uint32_t now = clock_.TickCount();
+    if (now >= tick_ && event_) {
+      std::exchange(event_, nullptr)();
+    }
+    return now;
+  }
+  void Sleep(std::uint32_t milliseconds) override { clock_.Sleep(milliseconds); }
+  std::int64_t HighResCounter() override { return clock_.HighResCounter(); }
+  std::int64_t HighResFrequency() override { return clock_.HighResFrequency(); }
+
+ private:
+  VirtualClock& clock_;
+  std::uint32_t tick_;
+  std::function<void()> event_;
+};
+
+// The number after `"key": ` at or after `from` in a JSON text; NaN when
+// there is none.
+double JsonNumber(const std::string& json, std::string_view key, std::size_t from = 0) {
+  const std::string quoted = "\"" + std::string(key) + "\": ";
+  const std::size_t at = json.find(quoted, from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << key << " in " << json;
+    return std::nan("");
+  }
+  return std::strtod(json.c_str() + at + quoted.size(), nullptr);
+}
+
+struct HarmonicFound {
+  double amplitude = 0.0;
+  double phase = 0.0;
+};
+
+HarmonicFound JsonHarmonic(const std::string& json, int order) {
+  const std::size_t at = json.find("{\"order\": " + std::to_string(order) + ",");
+  EXPECT_NE(at, std::string::npos) << json;
+  return {JsonNumber(json, "amplitude_deg", at), JsonNumber(json, "phase_deg", at)};
+}
+
+// The difference of two angles the short way round, in degrees.
+double AngleApart(double a, double b) {
+  const double apart = std::fmod(std::fabs(a - b), 360.0);
+  return std::min(apart, 360.0 - apart);
+}
+
+struct InjectedHarmonics {
+  const char* name;
+  double amplitude[3];
+  double phase[3];
+};
+
+void PrintTo(const InjectedHarmonics& injected, std::ostream* out) {
+  *out << injected.name;
+}
+
+class LabLinearityRecovery : public LabCommand,
+                             public ::testing::WithParamInterface<InjectedHarmonics> {};
+
+TEST_P(LabLinearityRecovery, TheInjectedHarmonicsComeBackAsJsonFigures) {
+  const InjectedHarmonics& injected = GetParam();
+  std::vector<std::string> arguments{"--virtual", "--magnet-speed", "0.25"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string order = "--h" + std::to_string(k + 1);
+    arguments.insert(arguments.end(), {order + "-amplitude", std::to_string(injected.amplitude[k]),
+                                       order + "-phase", std::to_string(injected.phase[k])});
+  }
+  arguments.insert(arguments.end(), {"lab", "linearity", "--format", "json"});
+  const Result result = Run(arguments);
+  ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+  EXPECT_GE(JsonNumber(result.out, "turns"), 2.0);
+  EXPECT_EQ(JsonNumber(result.out, "failed"), 0.0);
+  EXPECT_GT(JsonNumber(result.out, "samples"), 2 * 32.0);
+  EXPECT_EQ(result.out.find("hysteresis_deg"), std::string::npos) << "one direction only";
+  for (int k = 0; k < 3; ++k) {
+    const HarmonicFound found = JsonHarmonic(result.out, k + 1);
+    if (injected.amplitude[k] == 0.0) {
+      EXPECT_LT(found.amplitude, 0.05) << "order " << k + 1;
+      continue;
+    }
+    EXPECT_NEAR(found.amplitude, injected.amplitude[k], 0.05 * injected.amplitude[k])
+        << "order " << k + 1;
+    EXPECT_LT(AngleApart(found.phase, injected.phase[k]), 2.0) << "order " << k + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, LabLinearityRecovery,
+    ::testing::Values(InjectedHarmonics{"Eccentricity", {3.0, 0, 0}, {120.0, 0, 0}},
+                      InjectedHarmonics{"SmallFirst", {0.1, 0, 0}, {300.0, 0, 0}},
+                      InjectedHarmonics{"FirstSecondThird", {1.0, 0.5, 0.3}, {30.0, 200.0, 75.0}}),
+    [](const ::testing::TestParamInfo<InjectedHarmonics>& run) { return run.param.name; });
+
+TEST_F(LabCommand, AnExactChipReadsWithinOneCountAndTheCurveIsWrittenAsCsv) {
+  const Result result = Run({"--virtual", "--magnet-speed", "-0.3", "lab", "linearity", "--turns",
+                             "1", "--curve", File("curve.csv").string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string marker = "integral non-linearity (peak-to-peak): ";
+  const std::size_t at = result.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << result.out;
+  EXPECT_LT(std::strtod(result.out.c_str() + at + marker.size(), nullptr), 360.0 / 4096);
+
+  const std::vector<std::string> lines = Lines(ReadBytes(File("curve.csv")));
+  ASSERT_GT(lines.size(), 32u);
+  EXPECT_EQ(lines[0], "angle_deg,error_deg");
+  double lastAngle = -1.0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const double angle = std::strtod(lines[i].c_str(), nullptr);
+    const double error = std::strtod(lines[i].c_str() + lines[i].find(',') + 1, nullptr);
+    EXPECT_GE(angle, lastAngle) << "sorted by angle: " << lines[i];
+    EXPECT_LT(std::fabs(error), 360.0 / 4096) << lines[i];
+    lastAngle = angle;
+  }
+}
+
+// Turned one way and back: the hysteresis is reported, and the band's lag,
+// the same at every angle, does not show in it.
+TEST_F(LabCommand, BothDirectionsTurnedReportTheHysteresis) {
+  ClockWithEvent reversing(clock_, clock_.TickCount() + 7000, [this] {
+    sim::MagnetState magnet = chip_->Magnet();
+    magnet.speedHz = -magnet.speedHz;
+    chip_->SetMagnet(magnet);
+  });
+  runClock_ = &reversing;
+  const Result result =
+      Run({"--virtual", "--magnet-speed", "0.25", "--h1-amplitude", "1", "--h1-phase", "60",
+           "--hysteresis", "8", "lab", "linearity", "--turns", "3", "--format", "json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("\"both_directions\": true"), std::string::npos) << result.out;
+  EXPECT_LT(JsonNumber(result.out, "hysteresis_deg"), 0.5 * 360.0 / 4096);
+  const HarmonicFound first = JsonHarmonic(result.out, 1);
+  EXPECT_NEAR(first.amplitude, 1.0, 0.05);
+  EXPECT_LT(AngleApart(first.phase, 60.0), 2.0);
+}
+
+TEST_F(LabCommand, AStillMagnetStoppedByCtrlCIsRefusedAsLessThanOneTurn) {
+  ClockWithEvent stopping(clock_, clock_.TickCount() + 5000, [this] { stop_ = true; });
+  runClock_ = &stopping;
+  const Result result = Run({"--virtual", "--magnet-speed", "0", "lab", "linearity"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("at least one whole turn is needed"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty()) << "a refusal prints no figures: " << result.out;
+  EXPECT_FALSE(box_->SupplyOn()) << "the supply is left as it was found";
+}
+
+TEST_F(LabCommand, InjectedNoiseComesBackWithinTenPercentOverTheDefaultRun) {
+  for (const double noise : {0.5, 3.0, 10.0}) {
+    const Result result = Run({"--virtual", "--magnet-speed", "0", "--noise", std::to_string(noise),
+                               "lab", "noise", "--format", "json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(JsonNumber(result.out, "samples"), 200.0);
+    EXPECT_EQ(JsonNumber(result.out, "failed"), 0.0);
+    EXPECT_NEAR(JsonNumber(result.out, "std_counts"), noise, 0.1 * noise) << result.out;
+    EXPECT_NEAR(JsonNumber(result.out, "std_deg"), noise * 360.0 / 4096, 0.1 * noise * 360 / 4096);
+    EXPECT_GE(JsonNumber(result.out, "peak_to_peak_counts"), 2 * noise);
+    EXPECT_NE(result.out.find("\"mean_counts\": "), std::string::npos);
+  }
+}
+
+TEST_F(LabCommand, AFailedReadoutIsCountedAndLeftOut) {
+  box_->SetSupply(true);
+  box_->Faults().replyFault = sim::ReplyFault::Drop;
+  box_->Faults().replyFaultCommand = 'V';
+  box_->Faults().replyFaultCount = 3;
+  const Result result = Run(
+      {"--virtual", "--magnet-speed", "0", "lab", "noise", "--count", "50", "--format", "json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(JsonNumber(result.out, "failed"), 3.0);
+  EXPECT_EQ(JsonNumber(result.out, "samples"), 47.0);
+  EXPECT_EQ(JsonNumber(result.out, "peak_to_peak_counts"), 0.0) << "an exact chip at rest";
+}
+
+TEST_F(LabCommand, RefusalsExitOneWithTheReasonAndWriteNoCurve) {
+  struct Case {
+    const char* speed;
+    sim::MagnetDistance distance;
+    const char* code;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"1", sim::MagnetDistance::InRange, "too_few_readouts_per_turn",
+                             "at least 32 are needed"},
+                        Case{"0.25", sim::MagnetDistance::TooFar, "magnet_not_in_range", "far"}}) {
+    sim::MagnetState magnet = chip_->Magnet();
+    magnet.distance = c.distance;
+    chip_->SetMagnet(magnet);
+    const std::filesystem::path curve = File(std::string(c.code) + ".csv");
+    const Result result = Run({"--virtual", "--magnet-speed", c.speed, "lab", "linearity",
+                               "--format", "json", "--curve", curve.string()});
+    EXPECT_EQ(result.exitCode, 1) << c.code;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find(std::string("\"refusal\": \"") + c.code), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("peak_to_peak_deg"), std::string::npos) << "no figures";
+    EXPECT_FALSE(std::filesystem::exists(curve)) << c.code;
+  }
+}
+
+TEST_F(LabCommand, AnExistingCurveFileIsRefusedBeforeTheRunAndKept) {
+  WriteBytes(File("kept.csv"), "mine");
+  const Result result =
+      Run({"--virtual", "lab", "linearity", "--curve", File("kept.csv").string()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("exists already"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty()) << result.out;
+  EXPECT_EQ(ReadBytes(File("kept.csv")), "mine");
+  EXPECT_TRUE(box_->CommandLog().empty()) << "refused before the box was opened";
+}
+
+TEST_F(LabCommand, UsageErrorsExitTwoWithTheReason) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--virtual", "lab"}, "'noise' or 'linearity'"},
+      {{"--virtual", "lab", "drift"}, "'noise' or 'linearity'"},
+      {{"--virtual", "lab", "noise", "--count", "1"}, "--count: '1'"},
+      {{"--virtual", "lab", "noise", "--turns", "2"}, "takes no option --turns"},
+      {{"--virtual", "lab", "noise", "--curve", "x.csv"}, "takes no option --curve"},
+      {{"--virtual", "lab", "linearity", "--count", "5"}, "takes no option --count"},
+      {{"--virtual", "lab", "linearity", "--turns", "0"}, "--turns: '0'"},
+      {{"--virtual", "lab", "linearity", "--curve="}, "--curve needs a file name"},
+      {{"--virtual", "--format", "csv", "lab", "noise"}, "text or json"},
+      {{"--noise", "2", "lab", "noise"}, "--noise works with --virtual only"},
+      {{"--virtual", "--h1-amplitude", "11", "lab", "linearity"}, "--h1-amplitude: '11'"},
+      {{"--virtual", "--magnet-speed", "0.5x", "lab", "linearity"}, "--magnet-speed: '0.5x'"},
+      {{"--virtual", "--hysteresis", "nan", "lab", "linearity"}, "--hysteresis: 'nan'"},
+      {{"--virtual", "--h2-phase", "lab", "noise"}, "--h2-phase: 'lab'"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.reason;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+  EXPECT_TRUE(box_->CommandLog().empty()) << "nothing was sent";
+}
+
+TEST_F(LabCommand, HelpNamesTheBenchOptions) {
+  const Result result = Run({"lab", "--help"});
+  ASSERT_EQ(result.exitCode, 0);
+  for (const char* option : {"--count N", "--turns N", "--curve FILE", "--h3-phase", "--noise",
+                             "--hysteresis", "--magnet-speed"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace orvexa::testing
