@@ -26,7 +26,7 @@ TEST(NeedleAngles, FollowTheFractionsOfFullScale) {
 
 TEST(ScaleLabels, PositionTextsPadShortNumbers) {
   const QString expected[] = {"  0°", "  45°", "  90°", "135°", "180°", "225°", "270°", "315°"};
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(PositionLabelText(i), expected[i]) << i;
   }
 }
@@ -36,7 +36,7 @@ TEST(ScaleLabels, TachoTextsFollowTheFullScale) {
                           "1280 Hz", "1536 Hz", "1792 Hz", "2048 Hz"};
   const QString smallest[] = {"0 Hz",  "2 Hz",  "4 Hz",  "6 Hz", "8 Hz",
                               "10 Hz", "12 Hz", "14 Hz", "16 Hz"};
-  for (std::size_t i = 0; i < 9; ++i) {
+  for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(TachoLabelText(i, 2048.0), full[i]) << i;
     EXPECT_EQ(TachoLabelText(i, 16.0), smallest[i]) << i;
   }

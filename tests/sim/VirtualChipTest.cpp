@@ -27,7 +27,7 @@ TEST_F(VirtualChipTest, StoredConfigurationCarriesTheAddressSoPowerUpKeepsIt) {
 // configuration follow the EEPROM, which is how stored settings are taken
 // again, and storing 48 to 51 word by word keeps the registers unchanged.
 TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
-  for (int k = 1; k < 8; ++k) {
+  for (std::size_t k = 1; k < 8; ++k) {
     ASSERT_TRUE(chip_.WriteRegister(k, static_cast<std::uint16_t>(0x1100 + k)));
     EXPECT_EQ(chip_.StoredRegister(48 + k), 0x1100 + k) << "register " << 48 + k;
   }
@@ -37,7 +37,7 @@ TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
   ASSERT_TRUE(chip_.WriteRegister(0, 0x0209));
 
   EXPECT_EQ(chip_.StoredRegister(48), 0x0209);
-  for (int k = 1; k < 8; ++k) {
+  for (std::size_t k = 1; k < 8; ++k) {
     EXPECT_EQ(chip_.StoredRegister(48 + k), 0x1100 + k) << "register " << 48 + k;
   }
   EXPECT_EQ(chip_.Address(), 9);
@@ -45,10 +45,10 @@ TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
   // Programming order: word 0 first, then 1 to 3 from the registers.
   chip_.SetRegister(49, 0x0ABC);
   const std::uint16_t config[4] = {0x0209, 0x0ABC, 0x1102, 0x1103};
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     ASSERT_TRUE(chip_.WriteRegister(k, config[k]));
   }
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(chip_.StoredRegister(k), config[k]);
     EXPECT_EQ(chip_.StoredRegister(48 + k), config[k]);
   }
@@ -100,7 +100,7 @@ TEST_F(VirtualChipTest, OutputWritesAreAcceptedAndIgnoredAndUnknownRegistersRefu
   EXPECT_EQ(chip_.ReadRegister(33), 1024);
 
   EXPECT_FALSE(chip_.WriteRegister(56, 1));
-  EXPECT_FALSE(chip_.WriteRegister(-1, 1));
+  EXPECT_FALSE(chip_.WriteRegister(255, 1));
   EXPECT_EQ(chip_.ReadRegister(56), 0);
 }
 
