@@ -5,8 +5,10 @@ add_library(orvexa_warnings INTERFACE)
 if(MSVC)
   target_compile_options(orvexa_warnings INTERFACE /W4 $<$<BOOL:${ORVEXA_WERROR}>:/WX>)
 else()
-  target_compile_options(orvexa_warnings INTERFACE -Wall -Wextra
-                         $<$<BOOL:${ORVEXA_WERROR}>:-Werror>)
+  # Shadowed names and silent changes of sign or range hide real mistakes in
+  # code that handles register numbers, byte counts and tick arithmetic.
+  target_compile_options(orvexa_warnings INTERFACE -Wall -Wextra -Wshadow -Wconversion
+                         -Wsign-conversion $<$<BOOL:${ORVEXA_WERROR}>:-Werror>)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # GCC 12 reports overlapping copies inside its own std::string at -O3
     # where there are none; the warning stays shown, it does not fail the build.

@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint32_t kPollStepMs = 1;
 
 // Registers 0 to 7 are the stored copies of registers 48 to 55.
-std::optional<int> Counterpart(int reg) {
-  if (reg >= 0 && reg < 8) {
+std::optional<std::size_t> Counterpart(std::size_t reg) {
+  if (reg < 8) {
     return reg + 48;
   }
   if (reg >= 48 && reg < 56) {
@@ -70,14 +70,14 @@ std::vector<RegisterValue> DeliveredValues(const Exchange& exchange) {
     values.push_back({request[2], protocol::ReplyWord(waiting, 0)});
   } else if (Is(request, protocol::Command::ReadOutputs) &&
              waiting.size() >= protocol::kOutputBytes) {
-    for (int i = 0; i < protocol::kOutputRegisterCount; ++i) {
+    for (std::size_t i = 0; i < protocol::kOutputRegisterCount; ++i) {
       values.push_back({protocol::kFirstOutputRegister + i,
-                        protocol::ReplyWord(waiting, static_cast<std::size_t>(i))});
+                        protocol::ReplyWord(waiting, i)});
     }
   } else if (Is(request, protocol::Command::ReadAll) &&
              waiting.size() >= protocol::kAllRegistersBytes) {
-    for (int i = 0; i < kRegisterCount; ++i) {
-      values.push_back({i, protocol::ReplyWord(waiting, static_cast<std::size_t>(i))});
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+      values.push_back({i, protocol::ReplyWord(waiting, i)});
     }
   }
   return values;
@@ -93,7 +93,7 @@ std::optional<RegisterValue> WrittenValue(const Exchange& exchange) {
 
 void CheckMirrorChanges(const Mirror& before, const Mirror& after,
                         const std::vector<Exchange>& exchanges) {
-  for (int reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
     if (after[reg] == before[reg]) {
       continue;
     }
@@ -113,7 +113,7 @@ void CheckWrittenValuesKnown(const Mirror& before, const std::vector<Exchange>& 
                              std::uint16_t ownBits, bool mirrorCounts) {
   std::vector<RegisterValue> known;
   if (mirrorCounts) {
-    for (int reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
       known.push_back({reg, before[reg]});
     }
   }

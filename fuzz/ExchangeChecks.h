@@ -26,7 +26,7 @@ void CheckWindows(const std::vector<Exchange>& exchanges, std::uint32_t start, s
 // A register value that waited whole in the queue after a read command:
 // what the link could have taken as that register's value.
 struct RegisterValue {
-  int reg = 0;
+  std::size_t reg = 0;
   std::uint16_t value = 0;
 };
 std::vector<RegisterValue> DeliveredValues(const Exchange& exchange);

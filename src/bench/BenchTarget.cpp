@@ -121,7 +121,7 @@ void BenchTarget::SetStuckBit(const StuckBit* stuck) {
     return;
   }
   const auto mask = static_cast<std::uint16_t>(1u << stuck->bit);
-  chip->SetStuckEepromBits(stuck->eepromRegister, mask, stuck->value ? mask : 0);
+  chip->SetStuckEepromBits(static_cast<std::size_t>(stuck->eepromRegister), mask, stuck->value ? mask : 0);
   stuckBits_[chip] = *stuck;
 }
 

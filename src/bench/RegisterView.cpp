@@ -124,9 +124,10 @@ void RegisterView::Refresh() {
   if (chip != nullptr) {
     chip->ReadRegister(kFirstOutput);  // computes and latches all four outputs
   }
-  for (int reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < shownValues_.size(); ++reg) {
     const int value = chip != nullptr ? chip->StoredRegister(reg) : -2;
-    QTableWidgetItem* item = table_->item(reg / kColumns, reg % kColumns);
+    const int cell = static_cast<int>(reg);
+    QTableWidgetItem* item = table_->item(cell / kColumns, cell % kColumns);
     if (value != shownValues_[reg]) {
       if (!firstShow) {
         changedAt_[reg] = refreshCount_;

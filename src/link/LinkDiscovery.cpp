@@ -52,7 +52,8 @@ FT_STATUS InterfaceLink::FetchDeviceInfoList() {
   std::uint32_t count = state_.DeviceCount;
   const FT_STATUS status = driver_.GetDeviceInfoList(state_.DeviceInfoList.data(), &count);
   // The list keeps only entries the driver filled.
-  state_.DeviceCount = std::min<std::uint32_t>(count, state_.DeviceInfoList.size());
+  state_.DeviceCount = static_cast<std::uint32_t>(
+      std::min<std::size_t>(count, state_.DeviceInfoList.size()));
   state_.DeviceInfoList.resize(state_.DeviceCount);
   if (status != FT_OK) {
     ReportFTError("FT_GetDeviceInfoList", status);

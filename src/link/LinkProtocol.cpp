@@ -73,7 +73,7 @@ bool InterfaceLink::ReadAllRegisters(std::uint8_t address) {
     PurgeRx();
     return false;
   }
-  for (int i = 0; i < kRegisterCount; ++i) {
+  for (std::size_t i = 0; i < kRegisterCount; ++i) {
     state_.RegMirror[i] = protocol::ReplyWord(state_.RxBuffer, i);
   }
   if (wait.elapsed > protocol::kReadAllWindowMs) {
@@ -103,7 +103,7 @@ bool InterfaceLink::ReadOutputs(std::uint8_t address) {
     PurgeRx();
     return false;  // RegMirror keeps what it held
   }
-  for (int i = 0; i < protocol::kOutputRegisterCount; ++i) {
+  for (std::size_t i = 0; i < protocol::kOutputRegisterCount; ++i) {
     state_.RegMirror[protocol::kFirstOutputRegister + i] = protocol::ReplyWord(state_.RxBuffer, i);
   }
   outcome.ReplyOnTime();

@@ -12,7 +12,7 @@
 
 namespace orvexa {
 
-inline constexpr int kRegisterCount = protocol::kRegisterCount;
+inline constexpr std::size_t kRegisterCount = protocol::kRegisterCount;
 inline constexpr std::size_t kLinkBufferSize = 65536;
 
 // Everything the program shares for the whole run: the chip's register

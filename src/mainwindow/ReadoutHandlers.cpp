@@ -27,7 +27,7 @@ QString Text(const std::string& text) {
 }
 
 QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), text.size());
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // What a readout label shows: a change of any of it needs a paint.

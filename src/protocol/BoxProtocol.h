@@ -31,16 +31,16 @@ inline constexpr std::uint8_t kMaxParameter = 15;
 
 // The chip's registers: 0 to 31 are EEPROM cells, which take longer to
 // write; 32 to 35 are its outputs.
-inline constexpr int kRegisterCount = 56;
+inline constexpr std::size_t kRegisterCount = 56;
 inline constexpr std::uint8_t kFirstRamRegister = 32;
-inline constexpr int kFirstOutputRegister = 32;
-inline constexpr int kOutputRegisterCount = 4;
+inline constexpr std::size_t kFirstOutputRegister = 32;
+inline constexpr std::size_t kOutputRegisterCount = 4;
 
 // Reply lengths, in bytes. Values are words, high byte first.
 inline constexpr std::uint32_t kAcknowledgeBytes = 1;  // register write: non-zero accepts
 inline constexpr std::uint32_t kRegisterBytes = 2;
-inline constexpr std::uint32_t kOutputBytes = 2 * kOutputRegisterCount;
-inline constexpr std::uint32_t kAllRegistersBytes = 2 * kRegisterCount;
+inline constexpr auto kOutputBytes = static_cast<std::uint32_t>(2 * kOutputRegisterCount);
+inline constexpr auto kAllRegistersBytes = static_cast<std::uint32_t>(2 * kRegisterCount);
 inline constexpr std::uint32_t kParametersBytes = 1;  // the parameters byte echoed
 inline constexpr std::uint32_t kSupplyBytes = 1;      // non-zero: on
 // The bus scan answers one byte per address found, then this end byte (or

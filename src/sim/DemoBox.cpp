@@ -19,7 +19,7 @@ sim::VirtualBox& AddDemoBox(sim::SimDriver& driver) {
   sim::VirtualBox& box = driver.AddBox("OX-DEMO-0001");
   box.SetReplyLatencyMs(kLatencyTimerMs);
   sim::VirtualChip& chip = box.AddChip(0);
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     chip.SetRegister(k, kConfiguration[k]);
     chip.SetRegister(48 + k, kConfiguration[k]);
   }

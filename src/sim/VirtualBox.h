@@ -89,7 +89,7 @@ class VirtualBox {
   // The reply of a command, or nothing when no reply is sent.
   std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& request);
   VirtualChip* PoweredChipAt(std::uint8_t addressByte);
-  std::vector<std::uint8_t> ReadRegisters(VirtualChip& chip, int first, int count);
+  std::vector<std::uint8_t> ReadRegisters(VirtualChip& chip, std::size_t first, std::size_t count);
   bool FaultApplies(char command) const;
   void ApplyReplyFault(std::vector<std::uint8_t>& reply, std::uint32_t& readyTick);
   std::uint8_t NoiseByte();

@@ -9,9 +9,9 @@ namespace orvexa::sim {
 namespace {
 
 constexpr std::uint8_t kScanEnd = 0x80;
-constexpr int kFirstOutput = 32;
-constexpr int kOutputCount = 4;
-constexpr int kFirstNonEeprom = 32;
+constexpr std::size_t kFirstOutput = 32;
+constexpr std::size_t kOutputCount = 4;
+constexpr std::size_t kFirstNonEeprom = 32;
 
 void AppendWord(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
   bytes.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> VirtualBox::Answer(const std::vector<std::uint8_t>& re
       return reply;
     }
     case 'Y': {
-      const int reg = request[2];
+      const std::size_t reg = request[2];
       VirtualChip* chip = PoweredChipAt(request[1]);
       if (request[1] & 1) {
         return chip ? ReadRegisters(*chip, reg, 1) : std::vector<std::uint8_t>{};
@@ -76,13 +76,14 @@ VirtualChip* VirtualBox::PoweredChipAt(std::uint8_t addressByte) {
   return supplyOn_ ? ChipAt(static_cast<std::uint8_t>(addressByte >> 1)) : nullptr;
 }
 
-std::vector<std::uint8_t> VirtualBox::ReadRegisters(VirtualChip& chip, int first, int count) {
+std::vector<std::uint8_t> VirtualBox::ReadRegisters(VirtualChip& chip, std::size_t first,
+                                                    std::size_t count) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(count) * 2);
+  bytes.reserve(count * 2);
   // The chip latches all four outputs at once; reading each of them anew would
   // let the magnet move between them and tear the reply.
   bool outputsLatched = false;
-  for (int reg = first; reg < first + count; ++reg) {
+  for (std::size_t reg = first; reg < first + count; ++reg) {
     const bool output = reg >= kFirstOutput && reg < kFirstOutput + kOutputCount;
     if (output && outputsLatched) {
       AppendWord(bytes, chip.StoredRegister(reg));

@@ -7,10 +7,10 @@ namespace orvexa::sim {
 
 namespace {
 
-constexpr int kEepromCount = 8;
-constexpr int kFirstOutput = 32;
-constexpr int kLastOutput = 35;
-constexpr int kFirstConfig = 48;
+constexpr std::size_t kEepromCount = 8;
+constexpr std::size_t kFirstOutput = 32;
+constexpr std::size_t kLastOutput = 35;
+constexpr std::size_t kFirstConfig = 48;
 
 constexpr std::uint16_t kPositionMask = 0x0FFF;
 constexpr std::uint16_t kPositionWarning = 0x8000;
@@ -20,11 +20,11 @@ constexpr std::uint16_t kTooFar = 1u << 14;
 constexpr std::uint16_t kTachoMax = 1023;
 constexpr std::uint16_t kTachoOverflow = 1u << 10;
 
-bool InRange(int reg) {
-  return reg >= 0 && reg < VirtualChip::kRegisterCount;
+bool InRange(std::size_t reg) {
+  return reg < VirtualChip::kRegisterCount;
 }
 
-bool IsOutput(int reg) {
+bool IsOutput(std::size_t reg) {
   return reg >= kFirstOutput && reg <= kLastOutput;
 }
 
@@ -38,7 +38,7 @@ VirtualChip::VirtualChip(Clock& clock, std::uint8_t address) : clock_(clock) {
   magnetSetAt_ = NowSeconds();
 }
 
-std::uint16_t VirtualChip::ReadRegister(int reg) {
+std::uint16_t VirtualChip::ReadRegister(std::size_t reg) {
   if (!InRange(reg)) {
     return 0;
   }
@@ -48,7 +48,7 @@ std::uint16_t VirtualChip::ReadRegister(int reg) {
   return registers_[reg];
 }
 
-bool VirtualChip::WriteRegister(int reg, std::uint16_t value) {
+bool VirtualChip::WriteRegister(std::size_t reg, std::uint16_t value) {
   if (!InRange(reg)) {
     return false;
   }
@@ -64,7 +64,7 @@ bool VirtualChip::WriteRegister(int reg, std::uint16_t value) {
   if (reg == 0) {
     // Writing the first EEPROM word is how the chip is told to take its
     // stored configuration again.
-    std::copy_n(registers_.begin(), kEepromCount, registers_.begin() + kFirstConfig);
+    std::copy_n(registers_.begin(), kEepromCount, registers_.data() + kFirstConfig);
   } else {
     // The other words are written through to their configuration register,
     // so storing the configuration word by word leaves the registers as they
@@ -74,12 +74,12 @@ bool VirtualChip::WriteRegister(int reg, std::uint16_t value) {
   return true;
 }
 
-void VirtualChip::SetRegister(int reg, std::uint16_t value) {
+void VirtualChip::SetRegister(std::size_t reg, std::uint16_t value) {
   registers_.at(reg) = value;
 }
 
-void VirtualChip::SetStuckEepromBits(int eepromReg, std::uint16_t mask, std::uint16_t value) {
-  if (eepromReg < 0 || eepromReg >= kEepromCount) {
+void VirtualChip::SetStuckEepromBits(std::size_t eepromReg, std::uint16_t mask, std::uint16_t value) {
+  if (eepromReg >= kEepromCount) {
     return;
   }
   stuckMask_[eepromReg] = mask;
@@ -111,7 +111,7 @@ MagnetState VirtualChip::Magnet() {
 }
 
 void VirtualChip::PowerUp() {
-  std::copy_n(registers_.begin(), kEepromCount, registers_.begin() + kFirstConfig);
+  std::copy_n(registers_.begin(), kEepromCount, registers_.data() + kFirstConfig);
 }
 
 double VirtualChip::NowSeconds() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "AngleError.h"
@@ -20,25 +21,23 @@ namespace orvexa::sim {
 // Switching the supply on loads 48 to 55 from the EEPROM image.
 class VirtualChip {
  public:
-  static constexpr int kRegisterCount = 56;
+  static constexpr std::size_t kRegisterCount = 56;
 
   VirtualChip(Clock& clock, std::uint8_t address);
 
   std::uint8_t Address() const { return registers_[48] & 0x7F; }
 
   // What the bus sees: outputs computed now.
-  std::uint16_t ReadRegister(int reg);
+  std::uint16_t ReadRegister(std::size_t reg);
   // A bus write. False when the chip refuses it (register out of range).
-  bool WriteRegister(int reg, std::uint16_t value);
+  bool WriteRegister(std::size_t reg, std::uint16_t value);
   // Sets a register directly, as a test or the bench would, with no side effect.
-  void SetRegister(int reg, std::uint16_t value);
+  void SetRegister(std::size_t reg, std::uint16_t value);
   // The stored value, without computing outputs.
-  std::uint16_t StoredRegister(int reg) const {
-    return registers_.at(static_cast<std::size_t>(reg));
-  }
+  std::uint16_t StoredRegister(std::size_t reg) const { return registers_.at(reg); }
 
   // EEPROM bits that keep a value whatever is written (mask: the stuck bits).
-  void SetStuckEepromBits(int eepromReg, std::uint16_t mask, std::uint16_t value);
+  void SetStuckEepromBits(std::size_t eepromReg, std::uint16_t mask, std::uint16_t value);
   void ClearStuckEepromBits();
 
   void SetMagnet(const MagnetState& magnet);

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HarmonicCase{"AllThree", {{1, 1.0, 30.0}, {2, 0.5, 100.0}, {3, 0.2, 250.0}}},
                       HarmonicCase{"SecondAndThirdLarger",
                                    {{1, 0.3, 310.0}, {2, 2.0, 20.0}, {3, 1.0, 170.0}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(LabFixture, AnExactChipShowsLessThanOneCountOfError) {
   Turn(kSpeed, 5.0);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     f.Run(m, {}, 50);
                                   },
                                   Refusal::NoReadouts, "No readout"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orvexa::analysis::testing

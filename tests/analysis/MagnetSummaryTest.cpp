@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Readout(0, 0)},
                     "AGC at its lower limit: the magnet is nearly too close"},
         VerdictCase{"NoReadout", {}, "No readout: nothing is known of the magnet"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(MagnetSummary, CountsEachStatusAndTheAgcLevelWithTheTooFarBit) {
   MagnetSummary magnet;

@@ -32,8 +32,8 @@ TEST_P(NoiseRecovers, TheInjectedStandardDeviation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, NoiseRecovers, ::testing::Values(0.5, 1.0, 2.0, 5.0, 10.0),
-                         [](const auto& info) {
-                           return "Counts" + std::to_string(static_cast<int>(info.param * 10));
+                         [](const auto& row) {
+                           return "Counts" + std::to_string(static_cast<int>(row.param * 10));
                          });
 
 // Readouts on both sides of the wrap are a few counts apart, not 4095.

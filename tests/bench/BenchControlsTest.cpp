@@ -126,7 +126,7 @@ TEST_P(BenchControls, ChangeTheStateTheyName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bench, BenchControls, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(BenchControlTest, ControlsThatAreSetBackUndoTheirState) {
   Click("faultRefuseWrites");

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"Scan", {'X'}, {0x05, 0x80}, "X → 05 80"},
         WireCase{
             "LongReply", {'W', 0x0B}, AllRegisters(), "W 0B → 00 05 00 00 00 00 … (112 bytes)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WireTextPolling, OnlyOutputsScanAndSupplyQueryArePolling) {
   const auto polling = [](const Bytes& request) {

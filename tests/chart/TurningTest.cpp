@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         // At 600 Hz a millisecond more or less is a fifth of a turn.
         DirectionCase{"too fast to tell keeps the last way", 0, 90, 600, 0.05, 1, 1},
         DirectionCase{"too fast to tell keeps the last way back", 0, 270, 600, 0.05, -1, -1}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST(TurningTest, ATraceTurningForwardLeavesAt360AndComesBackAt0) {
   const auto crossing = CrossingOfWrap(10.0, 350.0, 10.1, 10.0, 1);

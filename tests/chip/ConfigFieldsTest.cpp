@@ -102,7 +102,7 @@ TEST(ConfigFieldsTest, EveryItemEncodesToItsFieldBits) {
     const FieldDef& def = Field(c.field);
     ASSERT_EQ(static_cast<int>(c.bitsPerItem.size()), def.itemCount) << def.controlName;
     for (int item = 0; item < def.itemCount; ++item) {
-      EXPECT_EQ(EncodeItem(def, item), c.bitsPerItem[item]) << def.controlName << " item " << item;
+      EXPECT_EQ(EncodeItem(def, item), c.bitsPerItem[static_cast<std::size_t>(item)]) << def.controlName << " item " << item;
     }
   }
 }
@@ -111,7 +111,7 @@ TEST(ConfigFieldsTest, EveryFieldValueDecodesToItsItemWhateverTheOtherBits) {
   for (const EncodingCase& c : EncodingCases()) {
     const FieldDef& def = Field(c.field);
     for (int item = 0; item < def.itemCount; ++item) {
-      const std::uint16_t bits = c.bitsPerItem[item];
+      const std::uint16_t bits = c.bitsPerItem[static_cast<std::size_t>(item)];
       EXPECT_EQ(DecodeItem(def, bits), item) << def.controlName << " item " << item;
       const auto noisy = static_cast<std::uint16_t>(bits | (0xFFFF & ~def.mask));
       EXPECT_EQ(DecodeItem(def, noisy), item) << def.controlName << " item " << item;

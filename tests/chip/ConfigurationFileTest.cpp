@@ -113,7 +113,7 @@ TEST_F(ConfigurationFileTest, WritingSendsRegisters48To55ThenReadsTwoOutputs) {
   EXPECT_TRUE(WriteConfiguration(link_));
   EXPECT_EQ(Sent(), (Wire{"W48=0005", "W49=1234", "W50=0BCD", "W51=0142", "W52=1111", "W53=2222",
                           "W54=3333", "W55=4444", "R32", "R33"}));
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     EXPECT_EQ(chip_->StoredRegister(48 + k), config[k]);
   }
 }
@@ -139,7 +139,7 @@ TEST_F(ConfigurationFileTest, AnotherAddressMovesTheChipAndTheRestFollowsIt) {
     EXPECT_EQ(log[i].request[1], 9 * 2) << i;
   }
   EXPECT_EQ(log[8].request[1], 9 * 2 + 1);  // the outputs read there too
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     EXPECT_EQ(chip_->StoredRegister(48 + k), config[k]);
   }
 }

@@ -22,7 +22,7 @@ class EepromTransferTest : public ChipFixture {
   // The chip and RegMirror hold `config` in registers 48 to 55; the chip's
   // image holds `stored`.
   void Configure(const Config& config, const Config& stored) {
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       chip_->SetRegister(48 + k, config[k]);
       chip_->SetRegister(k, stored[k]);
       state_.RegMirror[48 + k] = config[k];
@@ -35,7 +35,7 @@ class EepromTransferTest : public ChipFixture {
   }
   Config Image() const {
     Config image{};
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       image[k] = chip_->StoredRegister(k);
     }
     return image;
@@ -105,7 +105,7 @@ TEST_F(EepromTransferTest, ARefusedEepromWriteEndsProgrammingThere) {
     EXPECT_EQ(ProgramEeprom(hookedLink_), ProgramOutcome::NotWritten);
     EXPECT_EQ(Sent(), Wire(allWrites.begin(), allWrites.begin() + refusedWord + 1));
     // The words written before the refusal are not restored.
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       EXPECT_EQ(Image()[k], k < refusedWord ? kConfig[k] : before[k]) << k;
     }
   }
@@ -151,7 +151,7 @@ TEST_F(EepromTransferTest, TheRepeatedWritesGiveUpAfterTenRefusals) {
 TEST_F(EepromTransferTest, ProgrammingThatCannotReadTheImageBackChecksNothing) {
   // The mirror holds an image that would match, from an earlier read.
   Configure(kConfig, kConfig);
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     state_.RegMirror[k] = kConfig[k];
   }
   chip_->SetStuckEepromBits(3, 0x0001, 0x0001);
@@ -170,7 +170,7 @@ TEST_F(EepromTransferTest, ReadingMakesTheChipTakeItsStoredConfiguration) {
   EXPECT_TRUE(ReadEepromConfiguration(link_));
   // Register 48 is read but not written while power-down is off.
   EXPECT_EQ(Sent(), (Wire{"R48", "R0", "W0=0005", "A"}));
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     EXPECT_EQ(chip_->StoredRegister(48 + k), stored[k]);
     EXPECT_EQ(state_.RegMirror[48 + k], stored[k]);
   }

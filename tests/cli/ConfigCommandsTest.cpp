@@ -48,7 +48,7 @@ TEST_F(ConfigCommands, SaveAndLoadCarryTheSameBytesAsTheWindow) {
   const Result loaded = Run({"config", "load", File("other.orx").string()});
   ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
   const std::uint16_t expected[] = {0x0100, 0x1ABC, 0x1111, 0x8053, 1, 2, 3, 4};
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     EXPECT_EQ(chip_->StoredRegister(48 + k), expected[k]) << "register " << 48 + k;
   }
   EXPECT_EQ(chip_->StoredRegister(1), 0) << "loading leaves the EEPROM alone";
@@ -94,7 +94,7 @@ TEST_F(ConfigCommands, SetWritesOneFieldByNameAndItem) {
   chip_->SetRegister(51, 0x8050 | 0x0600);  // bits 9 and 10 are carried
   const struct {
     std::vector<std::string> arguments;
-    int reg;
+    std::size_t reg;
     std::uint16_t value;
   } cases[] = {
       {{"set", "SIGN", "CCW"}, 49, 0x1000},

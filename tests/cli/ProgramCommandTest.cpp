@@ -26,9 +26,9 @@ class ProgramCommand : public CliFixture {
   void SetUp() override { WriteConfiguration(File("line.orx"), kFile); }
 
   void ExpectChipHolds(const std::array<std::uint16_t, 8>& words) {
-    for (int k = 0; k < 8; ++k) {
-      EXPECT_EQ(chip_->StoredRegister(48 + k), words[static_cast<std::size_t>(k)]) << 48 + k;
-      EXPECT_EQ(chip_->StoredRegister(k), words[static_cast<std::size_t>(k)]) << "EEPROM " << k;
+    for (std::size_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(chip_->StoredRegister(48 + k), words[k]) << 48 + k;
+      EXPECT_EQ(chip_->StoredRegister(k), words[k]) << "EEPROM " << k;
     }
   }
 };

@@ -120,7 +120,7 @@ TEST_F(ProgramFaultRun, NeverPassesUnlessTheChipEqualsTheFile) {
     box_->SetSupply(false);
     chip_->ClearStuckEepromBits();
     const std::uint16_t demo[8] = {0x0100, 0, 0, 0x8050, 0, 0, 0, 0};
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       chip_->SetRegister(k, demo[k]);
       chip_->SetRegister(48 + k, demo[k]);
     }
@@ -138,7 +138,7 @@ TEST_F(ProgramFaultRun, NeverPassesUnlessTheChipEqualsTheFile) {
     const auto fault = static_cast<Fault>(uniform(0, kFaultKinds - 1));
     const int step = uniform(1, cleanWrites);
     if (fault == Fault::StuckEepromBit) {
-      const int bit = uniform(0, 127);
+      const auto bit = static_cast<unsigned>(uniform(0, 127));
       chip_->SetStuckEepromBits(bit / 16, static_cast<std::uint16_t>(1u << (bit % 16)),
                                 static_cast<std::uint16_t>(uniform(0, 1) << (bit % 16)));
     }
@@ -146,10 +146,9 @@ TEST_F(ProgramFaultRun, NeverPassesUnlessTheChipEqualsTheFile) {
 
     const Result result = Run({"program", File("run.orx").string()});
     bool chipEqualsFile = true;
-    for (int k = 0; k < 8; ++k) {
-      chipEqualsFile = chipEqualsFile &&
-                       chip_->StoredRegister(48 + k) == file[static_cast<std::size_t>(k)] &&
-                       chip_->StoredRegister(k) == file[static_cast<std::size_t>(k)];
+    for (std::size_t k = 0; k < 8; ++k) {
+      chipEqualsFile = chipEqualsFile && chip_->StoredRegister(48 + k) == file[k] &&
+                       chip_->StoredRegister(k) == file[k];
     }
     const std::string shown = "run " + std::to_string(run) + ", fault " +
                               std::to_string(static_cast<int>(fault)) + " at write " +

@@ -272,7 +272,7 @@ void FakeFt232r::SubmitUrb(UMockdevIoctlClient* client) {
                                                            sizeof(usbdevfs_urb), nullptr);
   usbdevfs_urb* urb = Urb(urbData);
   UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
-      urbData, G_STRUCT_OFFSET(usbdevfs_urb, buffer), urb->buffer_length, nullptr);
+      urbData, G_STRUCT_OFFSET(usbdevfs_urb, buffer), static_cast<gsize>(urb->buffer_length), nullptr);
   if (buffer != nullptr) {
     umockdev_ioctl_data_unref(buffer);  // the URB keeps it
   }

@@ -62,7 +62,7 @@ class LibFtdiOverUsb : public ::testing::Test {
     device_.WithBox([](sim::VirtualBox& box) {
       sim::VirtualChip& chip = box.AddChip(kChipAddress);
       // Registers 0 and 48 keep the chip's address: power-up loads 48 from 0.
-      for (int reg = 1; reg < sim::VirtualChip::kRegisterCount; ++reg) {
+      for (std::size_t reg = 1; reg < sim::VirtualChip::kRegisterCount; ++reg) {
         if (reg != 48) {
           chip.SetRegister(reg, static_cast<std::uint16_t>(0x1100 + reg));
         }
@@ -81,7 +81,7 @@ class LibFtdiOverUsb : public ::testing::Test {
     return link_.ConnectInterface();
   }
 
-  std::uint16_t Stored(int reg) {
+  std::uint16_t Stored(std::size_t reg) {
     return device_.WithBox(
         [reg](sim::VirtualBox& box) { return box.ChipAt(kChipAddress)->StoredRegister(reg); });
   }
@@ -158,9 +158,9 @@ TEST_F(LibFtdiOverUsb, ConnectsAndRunsEveryCommandOfTheBox) {
 
   // 112 bytes: a full packet at once, the rest when the latency timer expires.
   ASSERT_TRUE(link_.ReadAllRegisters(kChipAddress));
-  for (int reg = 0; reg < sim::VirtualChip::kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < sim::VirtualChip::kRegisterCount; ++reg) {
     if (reg < 32 || reg > 35) {  // the outputs change as the magnet turns
-      EXPECT_EQ(state_.RegMirror[static_cast<std::size_t>(reg)], Stored(reg)) << "register " << reg;
+      EXPECT_EQ(state_.RegMirror[reg], Stored(reg)) << "register " << reg;
     }
   }
 
@@ -258,8 +258,8 @@ TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
 INSTANTIATE_TEST_SUITE_P(BoxDelays, ExchangesInRealTime,
                          ::testing::Values(std::chrono::microseconds(500),
                                            std::chrono::microseconds(2000)),
-                         [](const auto& info) {
-                           return std::to_string(info.param.count()) + "us";
+                         [](const auto& row) {
+                           return std::to_string(row.param.count()) + "us";
                          });
 
 TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietlyAndThePluggedBoxIsOpenedAgain) {
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::make_pair(ORVEXA_PROGRAM, std::vector<std::string>{}),
                       std::make_pair(ORVEXA_DEMO_PROGRAM,
                                      std::vector<std::string>{"--driver", "libftdi"})),
-    [](const auto& info) { return info.index == 0 ? std::string("Interface") : "Demo"; });
+    [](const auto& row) { return row.index == 0 ? std::string("Interface") : "Demo"; });
 #endif
 
 }  // namespace

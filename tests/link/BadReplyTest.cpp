@@ -22,7 +22,7 @@ class BadReplyTest : public LinkFixture {
   void SetUp() override {
     box_ = &Connected(kAddress);
     chip_ = box_->ChipAt(kAddress);
-    for (int reg = 0; reg < 56; ++reg) {
+    for (std::size_t reg = 0; reg < 56; ++reg) {
       chip_->SetRegister(reg, static_cast<std::uint16_t>(0x0100 * reg + 0x11));
     }
     chip_->SetRegister(48, kAddress);

@@ -143,7 +143,7 @@ TEST_F(ProtocolTest, ReplyWindowsIncludeTheirLimit) {
 TEST_F(ProtocolTest, ReadAllFillsTheMirrorOnlyFromACompleteReply) {
   sim::VirtualBox& box = Connected();
   sim::VirtualChip& chip = *box.ChipAt(5);
-  for (int reg = 0; reg < 56; ++reg) {
+  for (std::size_t reg = 0; reg < 56; ++reg) {
     chip.SetRegister(reg, static_cast<std::uint16_t>(0x0100 * reg + 7));
   }
   chip.SetRegister(48, 5);  // keep the chip's address

@@ -28,7 +28,7 @@ class ConfigurationFileHandlersTest : public MainWindowFixture {
     box_ = &AddBox();
     Start();
     chip_ = box_->ChipAt(0);
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       chip_->SetRegister(48 + k, kChipConfig[k]);
     }
     ASSERT_TRUE(link_.ReadAllRegisters(0));
@@ -54,14 +54,14 @@ class ConfigurationFileHandlersTest : public MainWindowFixture {
 
   Config ChipConfig() const {
     Config config{};
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       config[k] = chip_->StoredRegister(48 + k);
     }
     return config;
   }
   Config MirrorConfig() const {
     Config config{};
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       config[k] = state_.RegMirror[48 + k];
     }
     return config;
@@ -88,7 +88,7 @@ class ConfigurationFileHandlersTest : public MainWindowFixture {
 TEST_F(ConfigurationFileHandlersTest, SavingAndLoadingBackReproducesTheRegisters) {
   // A name that is not plain ASCII reaches the file system as typed.
   const std::filesystem::path path = folder_ / std::u8string(u8"nastavitve č.orx");
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     state_.RegMirror[48 + k] = kFileConfig[k];
   }
   dialogs_.fileAnswers.push_back(reinterpret_cast<const char*>(path.u8string().c_str()));
@@ -143,7 +143,7 @@ TEST_F(ConfigurationFileHandlersTest, CancelledDialogsDoNothing) {
 TEST_F(ConfigurationFileHandlersTest, ALoadWritesAllEightRegistersThenReadsTwoOutputs) {
   Load(FileWith(kFileBytes));
   std::vector<std::uint8_t> expected;
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     const auto reg = static_cast<std::uint8_t>(48 + k);
     expected.insert(expected.end(), {'Y', 0, reg, static_cast<std::uint8_t>(kFileConfig[k] >> 8),
                                      static_cast<std::uint8_t>(kFileConfig[k] & 0xFF)});
@@ -168,7 +168,7 @@ TEST_F(ConfigurationFileHandlersTest, FilesOfOtherLengthsSupplyTheirWholeWords) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       chip_->SetRegister(48 + k, kChipConfig[k]);
       state_.RegMirror[48 + k] = kChipConfig[k];
     }

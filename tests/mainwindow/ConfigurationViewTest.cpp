@@ -128,7 +128,7 @@ TEST_P(ViewTest, ShowsTheRegistersInTheSettingsControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, ViewTest, ::testing::ValuesIn(kViews),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ConfigurationViewTest, SelectingEveryGroupNeverReachesTheChip) {
   SetConfiguration(kViews[0].reg48, kViews[0].reg49, kViews[0].reg51);

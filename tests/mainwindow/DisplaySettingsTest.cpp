@@ -216,7 +216,7 @@ TEST_P(StoredValueTest, IsAppliedHeldOrIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredValueTest, ::testing::ValuesIn(kStoredValues),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct ModeCase {
   const char* name;
@@ -251,7 +251,7 @@ TEST_P(StoredModeTest, SelectsThePanelsMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoredModeTest, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DisplaySettingsTest, TheModeItAlreadyHasDoesNotRedrawTheDial) {
   Start();

@@ -29,7 +29,7 @@ class EepromTest : public MainWindowFixture {
   // The chip holds `config` in registers 48 to 55 and `stored` in its
   // image; the window shows it, as after a reload.
   void Configure(const Config& config, const Config& stored) {
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       chip_->SetRegister(48 + k, config[k]);
       chip_->SetRegister(k, stored[k]);
     }
@@ -40,7 +40,7 @@ class EepromTest : public MainWindowFixture {
 
   Config Image() const {
     Config image{};
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       image[k] = chip_->StoredRegister(k);
     }
     return image;

@@ -32,12 +32,12 @@ constexpr std::uint8_t kNewAddress = 9;
 // first word lacks bit 14, so that programming it is a visible write.
 Registers ChipImage() {
   Registers image{};
-  for (int reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
     image[reg] = static_cast<std::uint16_t>(0x0A00 + reg * 3);
   }
   const std::uint16_t config[8] = {
       0x4000 | kAddress, 0x1123, 0x0456, 0x0042, 0x5201, 0x5302, 0x5403, 0x5504};
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < 8; ++k) {
     image[k] = config[k];
     image[48 + k] = config[k];
   }
@@ -123,7 +123,7 @@ struct Operation {
   std::size_t staleBytes;          // the length of its first command's reply
   std::set<std::string> messages;  // the only ones it may show
   // The registers it means to write, from the chip's registers before it.
-  std::function<std::map<int, std::uint16_t>(const Registers&)> writes;
+  std::function<std::map<std::size_t, std::uint16_t>(const Registers&)> writes;
   bool writesRegisters;    // a refusing box is a fault for it
   bool mayLeaveUnpowered;  // it switches the supply, or reads its state
 };
@@ -139,7 +139,7 @@ class FaultMatrixTest : public MainWindowFixture,
     box_ = &driver_.AddBox("ORX001");
     chip_ = &box_->AddChip(kAddress);
     const Registers image = ChipImage();
-    for (int reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
       chip_->SetRegister(reg, image[reg]);
     }
     chip_->SetMagnet({.angleDegrees = 123.4, .agcGain = 9});
@@ -166,7 +166,7 @@ class FaultMatrixTest : public MainWindowFixture,
 
   Registers ChipRegisters() {
     Registers registers{};
-    for (int reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
       registers[reg] = chip_->ReadRegister(reg);  // the outputs as computed now
     }
     return registers;
@@ -249,7 +249,7 @@ class FaultMatrixTest : public MainWindowFixture,
 };
 
 void Nothing(FaultMatrixTest&) {}
-std::map<int, std::uint16_t> NoWrites(const Registers&) {
+std::map<std::size_t, std::uint16_t> NoWrites(const Registers&) {
   return {};
 }
 
@@ -293,7 +293,7 @@ const Operation kOperations[] = {
      .messages = {"Reslution change was unsuccessful.", kReadFailure},
      .writes =
          [](const Registers& chip) {
-           return std::map<int, std::uint16_t>{
+           return std::map<std::size_t, std::uint16_t>{
                {51, static_cast<std::uint16_t>((chip[51] & ~7) | 5)}};
          },
      .writesRegisters = true,
@@ -312,8 +312,8 @@ const Operation kOperations[] = {
      .writes =
          [](const Registers& chip) {
            // A chip that gets its supply loads its configuration from the image.
-           std::map<int, std::uint16_t> loaded;
-           for (int k = 0; k < 8; ++k) {
+           std::map<std::size_t, std::uint16_t> loaded;
+           for (std::size_t k = 0; k < 8; ++k) {
              loaded[48 + k] = chip[k];
            }
            return loaded;
@@ -356,8 +356,8 @@ const Operation kOperations[] = {
                   kReadingFailed},
      .writes =
          [](const Registers& chip) {
-           std::map<int, std::uint16_t> writes;
-           for (int k = 0; k < 4; ++k) {
+           std::map<std::size_t, std::uint16_t> writes;
+           for (std::size_t k = 0; k < 4; ++k) {
              writes[k] = chip[48 + k];
            }
            return writes;
@@ -374,8 +374,8 @@ const Operation kOperations[] = {
      .writes =
          [](const Registers& chip) {
            // Writing the first EEPROM word makes the configuration follow the image.
-           std::map<int, std::uint16_t> writes;
-           for (int k = 0; k < 8; ++k) {
+           std::map<std::size_t, std::uint16_t> writes;
+           for (std::size_t k = 0; k < 8; ++k) {
              writes[48 + k] = chip[k];
            }
            return writes;
@@ -391,8 +391,8 @@ const Operation kOperations[] = {
      .messages = {"The configuration was not written to the chip.", kReadingFailed, kReadFailure},
      .writes =
          [](const Registers&) {
-           std::map<int, std::uint16_t> writes;
-           for (int k = 0; k < 8; ++k) {
+           std::map<std::size_t, std::uint16_t> writes;
+           for (std::size_t k = 0; k < 8; ++k) {
              writes[48 + k] = kFileConfig[k];
            }
            return writes;
@@ -408,7 +408,7 @@ const Operation kOperations[] = {
      .messages = {"The zero position change was unsuccessful.", kReadFailure},
      .writes =
          [](const Registers& chip) {
-           return std::map<int, std::uint16_t>{
+           return std::map<std::size_t, std::uint16_t>{
                {49, static_cast<std::uint16_t>((chip[49] & 0xF000) | (chip[33] & 0x0FFF))}};
          },
      .writesRegisters = true,
@@ -422,7 +422,7 @@ const Operation kOperations[] = {
      .messages = {"The address change was unsuccessful.", kReadFailure},
      .writes =
          [](const Registers& chip) {
-           return std::map<int, std::uint16_t>{
+           return std::map<std::size_t, std::uint16_t>{
                {48, static_cast<std::uint16_t>((chip[48] & 0xFF80) | kNewAddress)}};
          },
      .writesRegisters = true,
@@ -440,7 +440,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
   dialogs_.messages.clear();
   const Registers mirrorBefore = state_.RegMirror;
   const Registers chipBefore = ChipRegisters();
-  const std::map<int, std::uint16_t> meant = operation.writes(chipBefore);
+  const std::map<std::size_t, std::uint16_t> meant = operation.writes(chipBefore);
 
   ApplyFault(fault, operation.staleBytes);
   const std::uint32_t start = clock_.TickCount();
@@ -463,7 +463,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
   // Every word of RegMirror was there before, or came from the chip, or is
   // the file's that the operation loads.
   const Registers chipAfter = ChipRegisters();
-  for (int reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
     const std::uint16_t word = state_.RegMirror[reg];
     std::set<std::uint16_t> allowed = {mirrorBefore[reg], chipBefore[reg], chipAfter[reg]};
     if (std::string(operation.name) == "ConfigurationLoad" && reg >= 48) {
@@ -473,7 +473,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
     EXPECT_NE(word, kStaleWord) << "RegMirror[" << reg << "]";
   }
   // Every register of the chip is as it was, or as the operation meant.
-  for (int reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
     if (reg >= 32 && reg < 36) {
       continue;  // the outputs are the chip's own
     }
@@ -504,9 +504,9 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrixTest,
                          ::testing::Combine(::testing::ValuesIn(kOperations),
                                             ::testing::ValuesIn(kFaults)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  FaultName(std::get<1>(info.param));
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  FaultName(std::get<1>(row.param));
                          });
 
 }  // namespace

@@ -107,7 +107,7 @@ class MainWindowFixture : public ::testing::Test {
   // The readout labels against the outputs `chip` has now.
   void ExpectReadoutOf(sim::VirtualChip& chip) const {
     SharedState expected = state_;
-    for (int reg = 32; reg < 36; ++reg) {
+    for (std::size_t reg = 32; reg < 36; ++reg) {
       expected.RegMirror[reg] = chip.ReadRegister(reg);
     }
     const chip::Readout readout = chip::DecodeReadout(expected);

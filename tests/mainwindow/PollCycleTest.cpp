@@ -131,7 +131,7 @@ TEST_P(PollStateTest, ATickSetsTheStatusBarAndTheControlsForTheStateFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PollStateTest, ::testing::ValuesIn(kStates),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PollCycleTest, TheFirstTickUnticksShowDisplayAndRefreshesTheDeviceList) {
   Start();

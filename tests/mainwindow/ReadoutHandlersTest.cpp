@@ -276,7 +276,7 @@ TEST_P(ReadoutTextTest, ShowsTheRegistersInTextsAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, ReadoutTextTest, ::testing::ValuesIn(kReadouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReadoutHandlersTest, ASuccessfulReadMovesBothNeedles) {
   SetResolution(12, 1024.0);
@@ -408,7 +408,7 @@ TEST_P(WakeTest, AMovementOfMoreThanTenCountsWakesTheScreenSaver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movements, WakeTest, ::testing::ValuesIn(kWakes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReadoutHandlersTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
   SetResolution(12, 1024.0);

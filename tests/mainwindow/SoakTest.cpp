@@ -69,7 +69,7 @@ class SoakTest : public MainWindowFixture {
     box_ = &driver_.AddBox("ORX001");
     chip_ = &box_->AddChip(kAddress);
     chip_->SetRegister(51, 0x0042);  // resolution 1024, tacho range 1024 Hz
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
       chip_->SetRegister(k, chip_->StoredRegister(48 + k));
     }
     chip_->SetMagnet({.angleDegrees = 10.0, .speedHz = 5.0, .agcGain = 11});

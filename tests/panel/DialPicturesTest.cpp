@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Content::Picture, kProgramSize},
                       LookupCase{"NeitherHasOne", Content::Nothing, Content::Nothing, QSize()},
                       LookupCase{"NeitherIsReadable", Content::Garbage, Content::Garbage, QSize()}),
-    [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LookupCase>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orvexa

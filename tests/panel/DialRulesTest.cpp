@@ -53,7 +53,7 @@ TEST(ScaleLabels, CornersOnASquareOf600) {
                              {280, 511}, {121, 445}, {55, 286},  {121, 127}};
   const auto positionLabels = PositionScaleLabels(QSize(600, 600));
   ASSERT_EQ(positionLabels.size(), 8u);
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(positionLabels[i].corner, position[i]) << i;
   }
   // 8 o'clock through 12 to 4 o'clock. Several coordinates are exact halves
@@ -62,7 +62,7 @@ TEST(ScaleLabels, CornersOnASquareOf600) {
                           {392, 91}, {475, 174}, {505, 286}, {475, 398}};
   const auto tachoLabels = TachoScaleLabels(QSize(600, 600), 2048.0);
   ASSERT_EQ(tachoLabels.size(), 9u);
-  for (int i = 0; i < 9; ++i) {
+  for (std::size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(tachoLabels[i].corner, tacho[i]) << i;
   }
 }

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(AngleError, HarmonicTest,
                                            HarmonicCase{"FirstWrapsBelowZero", 1, 1.5, 0.0, 0.5},
                                            HarmonicCase{"SecondBetween", 2, 0.7, 30.0, 100.0},
                                            HarmonicCase{"ThirdAtItsPeak", 3, 0.4, 45.0, 15.0}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(AngleErrorTest, AllZeroReadsTheMagnetExactly) {
   chip_.SetAngleError({});
@@ -91,8 +91,9 @@ TEST_F(AngleErrorTest, NoiseHasItsStandardDeviationAndRepeatsFromASeed) {
     sum += readout;
     squares += static_cast<double>(readout) * readout;
   }
-  const double mean = sum / first.size();
-  const double deviation = std::sqrt(squares / first.size() - mean * mean);
+  const auto count = static_cast<double>(first.size());
+  const double mean = sum / count;
+  const double deviation = std::sqrt(squares / count - mean * mean);
   EXPECT_NEAR(mean, 1024.0 - 0.5, 0.3);  // whole counts are cut off, half a count on average
   EXPECT_NEAR(deviation, std::sqrt(4.0 * 4.0 + 1.0 / 12.0), 0.2);
 }

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyFaultCase{"Garble", ReplyFault::Garble, 8, 0, Shape::AllDiffer},
         ReplyFaultCase{"Noise", ReplyFault::Noise, 8 + kNoiseBytes, 0, Shape::Follows},
         ReplyFaultCase{"Long", ReplyFault::Long, 8 + kLongReplyExtraBytes, 0, Shape::Extends}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(BoxFaultsTest, FaultCountsOnlyRepliesOfItsCommandLetter) {
   box_.Faults().replyFault = ReplyFault::Drop;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteRefusalCase{"EepromRefusedRegister0", false, true, 0, 0},
                       WriteRefusalCase{"EepromRefusedRegister31", false, true, 31, 0},
                       WriteRefusalCase{"EepromRefusedAllowsConfiguration", false, true, 49, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(BoxFaultsTest, EepromRefusalStillAcceptsAnOutputRegister) {
   box_.Faults().refuseEepromWrites = true;

@@ -102,7 +102,7 @@ std::vector<CommandCase> CommandCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocol, CommandTest, ::testing::ValuesIn(CommandCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(VirtualBoxTest, WrittenValueIsReadBack) {
   ASSERT_EQ(Ask({'Y', 10, 50, 0x12, 0x34}), Bytes{1});

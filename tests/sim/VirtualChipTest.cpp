@@ -27,7 +27,7 @@ TEST_F(VirtualChipTest, StoredConfigurationCarriesTheAddressSoPowerUpKeepsIt) {
 // configuration follow the EEPROM, which is how stored settings are taken
 // again, and storing 48 to 51 word by word keeps the registers unchanged.
 TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
-  for (int k = 1; k < 8; ++k) {
+  for (std::size_t k = 1; k < 8; ++k) {
     ASSERT_TRUE(chip_.WriteRegister(k, static_cast<std::uint16_t>(0x1100 + k)));
     EXPECT_EQ(chip_.StoredRegister(48 + k), 0x1100 + k) << "register " << 48 + k;
   }
@@ -37,7 +37,7 @@ TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
   ASSERT_TRUE(chip_.WriteRegister(0, 0x0209));
 
   EXPECT_EQ(chip_.StoredRegister(48), 0x0209);
-  for (int k = 1; k < 8; ++k) {
+  for (std::size_t k = 1; k < 8; ++k) {
     EXPECT_EQ(chip_.StoredRegister(48 + k), 0x1100 + k) << "register " << 48 + k;
   }
   EXPECT_EQ(chip_.Address(), 9);
@@ -45,10 +45,10 @@ TEST_F(VirtualChipTest, EepromWritesAndTheFollowOfRegisterZero) {
   // Programming order: word 0 first, then 1 to 3 from the registers.
   chip_.SetRegister(49, 0x0ABC);
   const std::uint16_t config[4] = {0x0209, 0x0ABC, 0x1102, 0x1103};
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     ASSERT_TRUE(chip_.WriteRegister(k, config[k]));
   }
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(chip_.StoredRegister(k), config[k]);
     EXPECT_EQ(chip_.StoredRegister(48 + k), config[k]);
   }
@@ -100,7 +100,7 @@ TEST_F(VirtualChipTest, OutputWritesAreAcceptedAndIgnoredAndUnknownRegistersRefu
   EXPECT_EQ(chip_.ReadRegister(33), 1024);
 
   EXPECT_FALSE(chip_.WriteRegister(56, 1));
-  EXPECT_FALSE(chip_.WriteRegister(-1, 1));
+  EXPECT_FALSE(chip_.WriteRegister(255, 1));
   EXPECT_EQ(chip_.ReadRegister(56), 0);
 }
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"ResolutionKeepsHighBits", 359.99, 0, 7, 3968, 4095},
                       PositionCase{"NegativeAngle", -90.0, 0, 0, 3072, 3072},
                       PositionCase{"FullTurn", 360.0, 0, 0, 0, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(VirtualChipTest, AngleTurnsWithTheMagnetSpeedOverTime) {
   chip_.SetMagnet({.angleDegrees = 10.0, .speedHz = 0.25});
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DistanceCase{"InRange", MagnetDistance::InRange, 0, 0, 6},
                       DistanceCase{"TooClose", MagnetDistance::TooClose, kWarning, 1 << 13, 0},
                       DistanceCase{"TooFar", MagnetDistance::TooFar, kWarning, 1 << 14, 15}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 struct TachoCase {
   std::string name;
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TachoTest,
                                            TachoCase{"JustBelowFullScale", 2047.0, 0, 1023},
                                            TachoCase{"FullScaleOverflows", 2048.0, 0, 1023 | 0x400},
                                            TachoCase{"FarAbove16Hz", -100.0, 7, 1023 | 0x400}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orvexa::sim

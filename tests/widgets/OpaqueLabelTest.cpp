@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Parents, OpaqueLabelLookTest,
                                                         return new QGroupBox(" Relative ", window);
                                                       }},
                                            ParentCase{"ColouredPanel", WhitePanel}),
-                         [](const ::testing::TestParamInfo<ParentCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<ParentCase>& row) {
+                           return row.param.name;
                          });
 
 TEST(OpaqueLabelTest, ARepaintPaintsTheLabelAloneNotTheParentBeneath) {

@@ -24,7 +24,7 @@ QPixmap ColourStrip() {
   QPixmap strip(4 * 16, 16);
   QPainter painter(&strip);
   for (int image = 0; image < 4; ++image) {
-    painter.fillRect(image * 16, 0, 16, 16, kImageColours[image]);
+    painter.fillRect(image * 16, 0, 16, 16, kImageColours[static_cast<std::size_t>(image)]);
   }
   return strip;
 }
