@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    SetParametersRequest(0xF0),
                    {'Z', 2, 0xF0},
                    {.command = Command::SetParameters, .argument = 0xF0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DecodeRequestTest, RefusesWhatIsNoRequestOfTheBox) {
   const Bytes notRequests[] = {
