@@ -17,7 +17,9 @@ namespace orvexa::chart {
 namespace {
 
 constexpr qint64 kFlushBoundMs = 1000;
-constexpr std::uint64_t kRowsBeforeKill = 40;  // two seconds
+// Long enough after the first row that some rows are due in the file
+// however the child was scheduled while it started.
+constexpr qint64 kRecordedBeforeKillMs = 2 * kFlushBoundMs;
 
 TEST(RecordingKillTest, EveryRowUpToASecondBeforeAKillIsInTheFile) {
   const auto folder = std::filesystem::temp_directory_path() / testing::TestFolderName();
@@ -32,7 +34,7 @@ TEST(RecordingKillTest, EveryRowUpToASecondBeforeAKillIsInTheFile) {
   clock.start();
   // When the child said it had handed over each count of rows.
   std::vector<std::pair<qint64, std::uint64_t>> handedOver;
-  while (handedOver.empty() || handedOver.back().second < kRowsBeforeKill) {
+  while (handedOver.empty() || clock.elapsed() - handedOver.front().first < kRecordedBeforeKillMs) {
     ASSERT_TRUE(child.waitForReadyRead(5000)) << child.readAllStandardError().toStdString();
     while (child.canReadLine()) {
       handedOver.emplace_back(clock.elapsed(), child.readLine().trimmed().toULongLong());

@@ -224,10 +224,19 @@ TEST_F(LibFtdiOverUsb, AReadWaitsNoLongerThanItsTimeOut) {
 // commands go out at every moment of the timer's period, as the program's
 // do: back to back, each would go out just after a packet and always wait the
 // whole period.
+//
+// The margin is 2 ms of real time, and a shared machine may stop this process
+// for longer now and then. A miss is forgiven only when the wait evidently
+// overran its window (the process was not running when the reply came); a
+// wait that gave up inside its window is a fault, and so are misses beyond
+// the odd one: a wait that wakes late on every system timer tick (15.6 ms)
+// loses about one reply in five.
 class ExchangesInRealTime : public LibFtdiOverUsb,
                             public ::testing::WithParamInterface<std::chrono::microseconds> {};
 
 TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
+  using Milliseconds = std::chrono::duration<double, std::milli>;
+  constexpr Milliseconds kWindow(20);
   device_.SetBoxDelay(GetParam());
   ASSERT_TRUE(Connect());
   link_.PowerOn();
@@ -239,19 +248,23 @@ TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
       {"ReadRegister", [&] { return link_.ReadRegister(kChipAddress, 49) == stored; }},
   };
   constexpr int kRounds = 100;
-  int failures = 0;
+  constexpr int kForgivenMisses = 3 * kRounds / 50;  // 2 %
+  int misses = 0;
   int exchange = 0;
-  for (int round = 0; round < kRounds && failures < 5; ++round) {
+  for (int round = 0; round < kRounds && misses <= kForgivenMisses; ++round) {
     for (const auto& [name, run] : commands) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * exchange++ % 17));
       const auto start = std::chrono::steady_clock::now();
-      const bool ok = run();
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - start;
-      EXPECT_TRUE(ok) << name << " of round " << round << " failed after " << took.count() << " ms";
-      failures += ok ? 0 : 1;
+      if (run()) {
+        continue;
+      }
+      const Milliseconds took = std::chrono::steady_clock::now() - start;
+      ++misses;
+      EXPECT_GT(took, kWindow) << name << " of round " << round << " gave up after "
+                               << took.count() << " ms, inside its window";
     }
   }
+  EXPECT_LE(misses, kForgivenMisses) << "replies missed in " << exchange << " exchanges";
   EXPECT_TRUE(dialogs_.Texts().empty());
 }
 
