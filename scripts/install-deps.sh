@@ -21,12 +21,12 @@ run_packages=(
   libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation
 )
-# The emulated USB device, the Windows build and Wine, the sanitizers and
-# fuzzers, and what the Debian package's tests use.
+# The emulated USB device, the Windows build and Wine, the sanitizers,
+# fuzzers and clang-tidy, and what the Debian package's tests use.
 test_packages=(
   umockdev libumockdev-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-tidy
   dpkg-dev file desktop-file-utils appstream
 )
 screenshot_packages=(xvfb xdotool imagemagick)

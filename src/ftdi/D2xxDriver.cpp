@@ -12,7 +12,9 @@ namespace orvexa {
 namespace {
 
 d2xx::Handle VendorHandle(FT_HANDLE handle) {
-  return reinterpret_cast<d2xx::Handle>(handle);
+  // The program keeps handles as numbers; the vendor library made them from
+  // its pointers, so this gives it back exactly what it handed out.
+  return reinterpret_cast<d2xx::Handle>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 FT_HANDLE OurHandle(d2xx::Handle handle) {

@@ -19,7 +19,7 @@ bool IsInterfaceBox(const FT_Device_Info_Node& node) {
 // How a message names a box: its serial number, or where it is plugged in
 // when it has none.
 std::string BoxName(const FT_Device_Info_Node& node) {
-  const std::string serial = FieldText(node.SerialNumber);
+  std::string serial = FieldText(node.SerialNumber);
   if (!serial.empty()) {
     return serial;
   }

@@ -73,6 +73,7 @@ QString TachoLabelText(int index, double fullScale) {
 
 std::vector<ScaleLabel> PositionScaleLabels(QSize picture) {
   std::vector<ScaleLabel> labels;
+  labels.reserve(kPositionLabelCount);
   for (int i = 0; i < kPositionLabelCount; ++i) {
     labels.push_back({ScaleLabelCorner(i * 45.0, picture), PositionLabelText(i)});
   }

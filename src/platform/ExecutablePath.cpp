@@ -16,7 +16,7 @@ std::filesystem::path ExecutablePath(const char* argv0) {
   }
 #else
   std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
     return self;
   }
