@@ -5,6 +5,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 
 #include "AnaloguePanel.h"
 #include "ChartTiming.h"
@@ -20,6 +22,9 @@ namespace orvexa::perf {
 namespace {
 
 constexpr int kReadyPollMs = 5;
+// A box that never answers would otherwise keep the measurement waiting for
+// ever; a readied program takes a few seconds even on a loaded machine.
+constexpr auto kReadyLimit = std::chrono::seconds(60);
 // Lets the window manager's and the first paints' events die down before
 // the panel is timed.
 constexpr int kPanelSettleMs = 300;
@@ -46,7 +51,15 @@ PerfSession::PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter,
       results_(results) {
   poll_.setInterval(kReadyPollMs);
   connect(&poll_, &QTimer::timeout, this, [this] {
-    if (ready_()) {
+    if (!ready_()) {
+      if (std::chrono::steady_clock::now() - readySince_ > kReadyLimit) {
+        poll_.stop();
+        std::cerr << "orvexa-perf: not ready after "
+                  << std::chrono::duration_cast<std::chrono::seconds>(kReadyLimit).count()
+                  << " s (no chip found, or its replies keep failing); nothing measured\n";
+        Finish(1);
+      }
+    } else {
       poll_.stop();
       // Moved out first: `then` may wait for something else.
       std::function<void()> then = std::move(then_);
@@ -104,6 +117,7 @@ void PerfSession::MainWindowShown() {
 void PerfSession::WhenReady(std::function<bool()> ready, std::function<void()> then) {
   ready_ = std::move(ready);
   then_ = std::move(then);
+  readySince_ = std::chrono::steady_clock::now();
   poll_.start();
 }
 
@@ -205,11 +219,11 @@ void PerfSession::TimeChart() {
   Finish();
 }
 
-void PerfSession::Finish() {
+void PerfSession::Finish(int exitCode) {
   // Closing the main window switches the chip off and closes the link, as
   // the program does on every exit.
   mainWindow_.close();
-  QCoreApplication::quit();
+  QCoreApplication::exit(exitCode);
 }
 
 }  // namespace orvexa::perf

@@ -41,7 +41,8 @@ class PerfSession final : public QObject {
 
  private:
   void MainWindowShown();
-  // Calls `then` once `ready` holds, looking every few milliseconds.
+  // Calls `then` once `ready` holds, looking every few milliseconds; ends
+  // the program with exit code 1 when it does not hold within a minute.
   void WhenReady(std::function<bool()> ready, std::function<void()> then);
   void StartRefreshRun();
   void EndRefreshRun();
@@ -49,7 +50,7 @@ class PerfSession final : public QObject {
   void ShowChart(std::function<void()> then);
   void TimePanel();
   void TimeChart();
-  void Finish();
+  void Finish(int exitCode = 0);
 
   TForm1& mainWindow_;
   ReadoutCountingDriver& counter_;
@@ -63,6 +64,7 @@ class PerfSession final : public QObject {
   QTimer poll_;
   std::function<bool()> ready_;
   std::function<void()> then_;
+  Instant readySince_;
   Instant refreshStart_;
   double refreshStartCpu_ = 0.0;
   long refreshStartWakeUps_ = 0;
