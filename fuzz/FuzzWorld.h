@@ -16,13 +16,13 @@
 namespace orvexa::fuzz {
 
 // Message boxes that nobody answers; file dialogs are cancelled.
-class SilentDialogs final : public UserDialogs {
+class SilentDialogs final : public platform::UserDialogs {
  public:
-  void ShowMessage(const UserMessage&) override { ++shown_; }
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
+  void ShowMessage(const platform::UserMessage&) override { ++shown_; }
+  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
+  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
   int Shown() const { return shown_; }
@@ -42,7 +42,8 @@ struct FuzzWorld {
         sim(clock),
         box(sim.AddBox("ORX-FUZZ")),
         driver(sim, clock, input),
-        link(state, driver, clock, dialogs, SettingsBesideExecutable(folder / "orvexa-interface")) {
+        link(state, driver, clock, dialogs,
+             platform::SettingsBesideExecutable(folder / "orvexa-interface")) {
     box.AddChip(kChipAddress);
     box.SetSupply(true);
     state.LinkBaudRate = 250000;
@@ -53,7 +54,7 @@ struct FuzzWorld {
     state.FieldEditsArmed = true;
   }
 
-  VirtualClock clock;
+  platform::VirtualClock clock;
   ByteStream input;
   sim::SimDriver sim;
   sim::VirtualBox& box;

@@ -30,7 +30,7 @@ struct Exchange {
 // so a reply never comes late; the box's own reply is the one it scheduled.
 class ReplyReplacingDriver final : public ForwardingDriver {
  public:
-  ReplyReplacingDriver(sim::SimDriver& inner, Clock& clock, ByteStream& replies)
+  ReplyReplacingDriver(sim::SimDriver& inner, platform::Clock& clock, ByteStream& replies)
       : ForwardingDriver(inner), sim_(inner), clock_(clock), replies_(replies) {}
 
   // The commands since the last ForgetExchanges, in order.
@@ -48,7 +48,7 @@ class ReplyReplacingDriver final : public ForwardingDriver {
   std::vector<std::uint8_t> NextQueue(sim::VirtualBox& box);
 
   sim::SimDriver& sim_;
-  Clock& clock_;
+  platform::Clock& clock_;
   ByteStream& replies_;
   std::vector<Exchange> exchanges_;
   bool tracing_ = false;

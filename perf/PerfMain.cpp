@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     return results.recording.ran && results.recording.failure.empty() ? 0 : 1;
   }
 
-  orvexa::SteadyClock steadyClock;
+  orvexa::platform::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
   orvexa::sim::VirtualBox& demoBox = orvexa::AddDemoBox(box);

@@ -16,7 +16,7 @@ TimedReadout ReadoutOf(const SharedState& state, double seconds, bool ok) {
 }
 
 TimedReadout TakeReadout(InterfaceLink& link) {
-  Clock& clock = link.GetClock();
+  platform::Clock& clock = link.GetClock();
   const double seconds =
       static_cast<double>(clock.HighResCounter()) / static_cast<double>(clock.HighResFrequency());
   const bool ok = link.ReadOutputs(link.State().ChipAddress);

@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     return *exitCode;
   }
 
-  orvexa::SteadyClock clock;
+  orvexa::platform::SteadyClock clock;
   orvexa::ApplicationOptions options;
-  options.executablePath = orvexa::ExecutablePath(argv[0]);
+  options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   if (programOptions.driver) {
     orvexa::SystemDriver system = orvexa::makeSystemDriver(*programOptions.driver);
     options.driverProblem = system.problem;

@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
 
   orvexa::SystemDriver system =
       orvexa::makeSystemDriver(programOptions.driver.value_or(orvexa::DefaultDriverKind()));
-  orvexa::SteadyClock clock;
+  orvexa::platform::SteadyClock clock;
   orvexa::ApplicationOptions options;
-  options.executablePath = orvexa::ExecutablePath(argv[0]);
+  options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   options.driverProblem = system.problem;
   options.afterStart = [](orvexa::TForm1& mainWindow) {
     orvexa::CloseOnTerminationSignal(mainWindow);

@@ -24,7 +24,7 @@
 
 namespace orvexa {
 
-int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
+int RunApplication(int& argc, char** argv, FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options) {
   QApplication application(argc, argv);
   // The application's name is its title; window captions stay exactly as
@@ -36,9 +36,10 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
 
   SharedState state;
   QtUserDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs, LocateSettingsFile(options.executablePath));
-  SystemProcessPriority priority;
-  SystemServices system(clock, priority);
+  InterfaceLink link(state, driver, clock, dialogs,
+                     platform::LocateSettingsFile(options.executablePath));
+  platform::SystemProcessPriority priority;
+  platform::SystemServices system(clock, priority);
   SystemScreenSaver screenSaver(clock);
   DesktopUrlOpener urlOpener;
 

@@ -4,9 +4,12 @@
 #include <functional>
 #include <string>
 
+namespace orvexa::platform {
+class Clock;
+}  // namespace orvexa::platform
+
 namespace orvexa {
 
-class Clock;
 class FtDriver;
 class TForm1;
 
@@ -25,7 +28,7 @@ struct ApplicationOptions {
 // The program: the application, the main window (which connects to the
 // interface box), the hidden analogue panel, then the message loop until the
 // main window closes. Returns the loop's exit code.
-int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
+int RunApplication(int& argc, char** argv, FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options);
 
 }  // namespace orvexa

@@ -14,7 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-namespace orvexa {
+namespace orvexa::platform {
 class UserDialogs;
 }
 namespace orvexa::analysis {
@@ -99,7 +99,7 @@ class ChartWindow : public QWidget {
   void ShowLab();
 
   QWidget* mainWindow_;
-  UserDialogs& labDialogs_;
+  platform::UserDialogs& labDialogs_;
   ReadoutTimeline timeline_;
   ChartHistory history_;
   std::unique_ptr<ChartCursor> cursor_;

@@ -87,8 +87,8 @@ void RecordingBar::RecordClick() {
     return;
   }
   // The save dialog asks before an existing file is overwritten.
-  const FileDialogOptions options{"CSV files|*.csv", "csv", true,
-                                  LastRecordFolder(services_.settingsFile()), SuggestedName()};
+  const platform::FileDialogOptions options{
+      "CSV files|*.csv", "csv", true, LastRecordFolder(services_.settingsFile()), SuggestedName()};
   const std::optional<std::string> name = services_.dialogs.AskSaveFileName(options);
   if (name) {
     StartRecording(*name);

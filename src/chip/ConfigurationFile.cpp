@@ -13,7 +13,7 @@ namespace orvexa::chip {
 namespace {
 
 std::string ErrorText(const std::filesystem::path& path, const std::string& message) {
-  return PathText(path) + ": " + message;
+  return platform::PathText(path) + ": " + message;
 }
 
 std::string ErrnoText(int error) {

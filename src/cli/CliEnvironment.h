@@ -33,7 +33,7 @@ struct DriverRequest {
 struct DriverChoice {
   FtDriver* driver = nullptr;
   std::string problem;  // why the driver reaches no device, or empty
-  SettingsLocation settings;
+  platform::SettingsLocation settings;
 };
 
 // What a run of the command line works with: the streams, the clock the link
@@ -41,7 +41,7 @@ struct DriverChoice {
 struct CliEnvironment {
   std::ostream& out;  // data
   std::ostream& err;  // messages
-  Clock& clock;
+  platform::Clock& clock;
   std::function<DriverChoice(const DriverRequest&)> chooseDriver;
   // Set from a signal handler; a long read ends cleanly when it is true.
   const std::atomic<bool>* stop = nullptr;

@@ -128,8 +128,8 @@ int SaveConfiguration(CommandContext& context, const std::string& fileName) {
   if (!session) {
     return exitCode;
   }
-  const std::string error = WriteFileAtomically(
-      PathFromText(fileName), chip::EncodeConfiguration(session->State().RegMirror));
+  const std::string error = platform::WriteFileAtomically(
+      platform::PathFromText(fileName), chip::EncodeConfiguration(session->State().RegMirror));
   if (!error.empty()) {
     return context.Fail(kExitFailed, error);
   }
@@ -167,7 +167,7 @@ int LoadConfiguration(CommandContext& context, const std::string& fileName) {
 int ReadWholeConfiguration(CommandContext& context, const std::string& fileName,
                            std::vector<std::uint16_t>& words) {
   const chip::ConfigurationFileContent content =
-      chip::ReadConfigurationFile(PathFromText(fileName));
+      chip::ReadConfigurationFile(platform::PathFromText(fileName));
   if (!content.error.empty()) {
     return context.Fail(kExitUsage, content.error);
   }

@@ -30,7 +30,7 @@ struct ProbedCommand {
 
 class Prober {
  public:
-  Prober(FtDriver& driver, FT_HANDLE handle, Clock& clock)
+  Prober(FtDriver& driver, FT_HANDLE handle, platform::Clock& clock)
       : driver_(driver), handle_(handle), clock_(clock) {}
 
   void Exchange(ProbedCommand& command) {
@@ -76,7 +76,7 @@ class Prober {
 
   FtDriver& driver_;
   FT_HANDLE handle_;
-  Clock& clock_;
+  platform::Clock& clock_;
 };
 
 std::string Milliseconds(std::optional<double> value) {
@@ -185,7 +185,7 @@ int ProbeCommand(CommandContext& context) {
                       ProbeStatistics("output read")});
   commands.push_back(
       {protocol::QuerySupplyRequest(), protocol::kSupplyBytes, ProbeStatistics("supply query")});
-  Clock& clock = context.Environment().clock;
+  platform::Clock& clock = context.Environment().clock;
   Prober prober(*context.Driver(), state.FTHandle, clock);
   const std::uint32_t start = clock.TickCount();
   while (clock.TickCount() - start < seconds * 1000U && !context.StopRequested()) {

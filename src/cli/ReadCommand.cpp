@@ -63,7 +63,7 @@ int ReadCommand(CommandContext& context) {
     return exitCode;
   }
   SharedState& state = session->State();
-  Clock& clock = context.Environment().clock;
+  platform::Clock& clock = context.Environment().clock;
   std::ostream& out = context.Out();
   if (context.Format() == OutputFormat::Csv) {
     out << chip::ReadoutCsvHeader() << '\n';

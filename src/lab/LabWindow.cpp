@@ -105,7 +105,7 @@ std::string SuggestedName() {
 
 }  // namespace
 
-LabWindow::LabWindow(UserDialogs& dialogs, QWidget* anchor)
+LabWindow::LabWindow(platform::UserDialogs& dialogs, QWidget* anchor)
     : QWidget(anchor, Qt::Window), dialogs_(dialogs), anchor_(anchor) {
   setObjectName(QStringLiteral("Lab"));
   setWindowTitle(QStringLiteral("Lab"));
@@ -320,17 +320,18 @@ void LabWindow::SaveReportClick() {
     return;
   }
   // The dialog asks before an existing report is overwritten.
-  const FileDialogOptions options{"Lab reports|*.json", "json", true, "", SuggestedName()};
+  const platform::FileDialogOptions options{"Lab reports|*.json", "json", true, "",
+                                            SuggestedName()};
   const std::optional<std::string> name = dialogs_.AskSaveFileName(options);
   if (!name) {
     return;
   }
-  const std::filesystem::path report = PathFromText(*name);
+  const std::filesystem::path report = platform::PathFromText(*name);
   if (SaveReportFiles(dialogs_, report, LabReportJson(noise_, linearity_),
                       PlotsPng(*Histogram, *Curve, kPicturePlotWidth, kPicturePlotHeight))) {
     LblRun->setText(QStringLiteral("Report saved to %1 and %2")
-                        .arg(Text(PathText(report.filename())),
-                             Text(PathText(PicturePathOf(report).filename()))));
+                        .arg(Text(platform::PathText(report.filename())),
+                             Text(platform::PathText(PicturePathOf(report).filename()))));
   }
 }
 

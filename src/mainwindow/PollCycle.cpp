@@ -52,7 +52,7 @@ void TForm1::Timer1Timer() {
     return;
   }
   state_.PollBusy = true;
-  Clock& clock = services_.clock;
+  platform::Clock& clock = services_.clock;
 
   if (clock.TickCount() - state_.LastDeviceListTick > kDeviceListPeriodMs) {
     // Closing the panel with its own close box unticks "Show Display" here.

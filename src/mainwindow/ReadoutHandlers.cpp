@@ -146,12 +146,12 @@ void TForm1::WakeScreenSaverOnMove(std::int32_t positionCounts) {
     return;
   }
   state_.LastWakeValue = positionCounts;
-  ScreenSaver& screenSaver = services_.screenSaver;
+  platform::ScreenSaver& screenSaver = services_.screenSaver;
   if (!screenSaver.IsRunning().value_or(false)) {
     return;
   }
   const std::intptr_t window = screenSaver.FindScreenSaverWindow();
-  if (window != ScreenSaver::kNoWindow) {
+  if (window != platform::ScreenSaver::kNoWindow) {
     screenSaver.SendShiftKey(window);
   }
 }

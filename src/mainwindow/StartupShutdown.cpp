@@ -100,8 +100,8 @@ void TForm1::FormCreate() {
   state_.ChipAddress = 0;
   state_.RegMirror.fill(0);
   state_.FieldEditsArmed = true;
-  StBar1->SetPanelText(
-      2, "Software version: " + QString::fromStdString(SystemServices::GetVersionString()));
+  StBar1->SetPanelText(2, "Software version: " +
+                              QString::fromStdString(platform::SystemServices::GetVersionString()));
   AssignHints();
 }
 

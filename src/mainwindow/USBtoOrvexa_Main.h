@@ -38,29 +38,32 @@ namespace analysis {
 struct TimedReadout;
 }  // namespace analysis
 
+namespace platform {
 class Clock;
+class ScreenSaver;
+class SystemServices;
+class UrlOpener;
+class UserDialogs;
+}  // namespace platform
+
 class GlyphButton;
 class InterfaceLink;
 class LogoImage;
 class RadioGroup;
-class ScreenSaver;
 class SpeedButton;
 class StatusBar;
-class SystemServices;
 class TForm2;
-class UrlOpener;
-class UserDialogs;
 struct SharedState;
 
 // What the main window works with; all of it lives for the whole run.
 struct MainWindowServices {
   SharedState& state;
   InterfaceLink& link;
-  SystemServices& system;
-  UserDialogs& dialogs;
-  Clock& clock;
-  ScreenSaver& screenSaver;
-  UrlOpener& urlOpener;
+  platform::SystemServices& system;
+  platform::UserDialogs& dialogs;
+  platform::Clock& clock;
+  platform::ScreenSaver& screenSaver;
+  platform::UrlOpener& urlOpener;
   std::string makerWebAddress;
 };
 
@@ -340,7 +343,7 @@ class TForm1 : public QWidget {
   MainWindowServices services_;
   SharedState& state_;
   InterfaceLink& link_;
-  UserDialogs& dialogs_;
+  platform::UserDialogs& dialogs_;
   TForm2* Form2 = nullptr;
 };
 

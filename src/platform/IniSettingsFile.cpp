@@ -10,7 +10,7 @@
 #include "AtomicFile.h"
 #include "PathText.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::string IniSettingsFile::WriteStrings(const std::string& section,
   return WriteFileAtomically(path_, text);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

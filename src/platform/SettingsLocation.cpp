@@ -2,7 +2,7 @@
 
 #include "UserFolders.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 
@@ -35,4 +35,4 @@ SettingsLocation LocateSettingsFile(const std::filesystem::path& executable) {
       executable, !IsSystemProgramFolder(folder) && IsWritableFolder(folder), UserConfigFolder());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Real time from the operating system's monotonic clock.
 class SteadyClock final : public Clock {
@@ -13,4 +13,4 @@ class SteadyClock final : public Clock {
   std::int64_t HighResFrequency() override;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -4,7 +4,7 @@
 
 #include "ProgramVersion.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string SystemServices::GetVersionString() {
   return FormatFileVersion(BuiltFileVersion());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

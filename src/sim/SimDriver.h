@@ -37,7 +37,7 @@ enum class FtCall {
 // does: on a virtual clock they move time straight to that moment.
 class SimDriver final : public FtDriver {
  public:
-  explicit SimDriver(Clock& clock);
+  explicit SimDriver(platform::Clock& clock);
 
   // A box listed as an FTDI device with this serial number and description.
   VirtualBox& AddBox(const std::string& serialNumber,
@@ -123,7 +123,7 @@ class SimDriver final : public FtDriver {
   // until `deadline`; at least one millisecond, so every wait moves on.
   void SleepUntilArrival(const VirtualBox& box, std::uint32_t deadline);
 
-  Clock& clock_;
+  platform::Clock& clock_;
   std::vector<std::unique_ptr<VirtualBox>> boxes_;
   std::map<const VirtualBox*, std::pair<std::vector<char>, std::vector<char>>> rawStrings_;
   std::set<const VirtualBox*> accessDenied_;

@@ -78,7 +78,7 @@ class ChartFixture : public ::testing::Test {
   double Newest() const { return window_->History().Samples().back().seconds; }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{5000};
+  platform::VirtualClock clock_{5000};
   RecordingDialogs dialogs_;
   std::unique_ptr<ChartWindow> window_;
 };

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: orvexa_recording_child FILE\n";
     return 2;
   }
-  orvexa::SteadyClock clock;
+  orvexa::platform::SteadyClock clock;
   std::string failure;
   auto recording = orvexa::chart::Recording::Start(argv[1], clock.TickCount(), &failure);
   if (recording == nullptr) {

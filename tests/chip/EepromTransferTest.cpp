@@ -43,7 +43,7 @@ class EepromTransferTest : public ChipFixture {
 
   WriteHookDriver hooked_{driver_};
   InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_,
-                            SettingsBesideExecutable(folder_ / "orvexa-interface")};
+                            platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
 };
 
 TEST_F(EepromTransferTest, ProgrammingWithPowerDownOffStoresFourWordsAndChecksEight) {

@@ -47,7 +47,7 @@ class CliFixture : public ::testing::Test {
         .chooseDriver = [this](const cli::DriverRequest& request) -> cli::DriverChoice {
           lastRequest_ = request;
           cli::ApplyBench(request.bench, *box_);
-          return {runDriver_, "", SettingsBesideExecutable(folder_ / "orvexa-interface")};
+          return {runDriver_, "", platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
         },
         .stop = &stop_,
         .isoTimeNow = [] { return std::string("2026-12-16T12:00:00Z"); },
@@ -98,9 +98,9 @@ class CliFixture : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{1000};
+  platform::VirtualClock clock_{1000};
   // The clock the command paces itself on; the link's own by default.
-  Clock* runClock_ = &clock_;
+  platform::Clock* runClock_ = &clock_;
   // The driver the command talks through; the virtual box's by default.
   FtDriver* runDriver_ = &driver_;
   sim::SimDriver driver_;

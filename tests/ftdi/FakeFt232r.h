@@ -141,7 +141,7 @@ class FakeFt232r {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  SteadyClock clock_;
+  platform::SteadyClock clock_;
   sim::VirtualBox box_;
   ChipSettings settings_;
   bool unplugged_ = false;

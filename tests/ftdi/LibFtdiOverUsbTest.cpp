@@ -56,7 +56,7 @@ class LibFtdiOverUsb : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / testing::TestFolderName()),
         device_(testbed_.bed, kSerial, "Orvexa interface", productId),
         link_(state_, driver_, clock_, dialogs_,
-              SettingsBesideExecutable(folder_ / "orvexa-interface")) {
+              platform::SettingsBesideExecutable(folder_ / "orvexa-interface")) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     device_.WithBox([](sim::VirtualBox& box) {
@@ -94,7 +94,7 @@ class LibFtdiOverUsb : public ::testing::Test {
   Testbed testbed_;
   FakeFt232r device_;
   LibFtdiDriver driver_;
-  SteadyClock clock_;
+  platform::SteadyClock clock_;
   testing::RecordingDialogs dialogs_;
   SharedState state_;
   InterfaceLink link_;
@@ -260,8 +260,8 @@ TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
       }
       const Milliseconds took = std::chrono::steady_clock::now() - start;
       ++misses;
-      EXPECT_GT(took, kWindow) << name << " of round " << round << " gave up after "
-                               << took.count() << " ms, inside its window";
+      EXPECT_GT(took, kWindow) << name << " of round " << round << " gave up after " << took.count()
+                               << " ms, inside its window";
     }
   }
   EXPECT_LE(misses, kForgivenMisses) << "replies missed in " << exchange << " exchanges";
@@ -271,9 +271,7 @@ TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
 INSTANTIATE_TEST_SUITE_P(BoxDelays, ExchangesInRealTime,
                          ::testing::Values(std::chrono::microseconds(500),
                                            std::chrono::microseconds(2000)),
-                         [](const auto& row) {
-                           return std::to_string(row.param.count()) + "us";
-                         });
+                         [](const auto& row) { return std::to_string(row.param.count()) + "us"; });
 
 TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietlyAndThePluggedBoxIsOpenedAgain) {
   ASSERT_TRUE(Connect());

@@ -209,7 +209,7 @@ class StandIn {
   std::uint32_t latencyMs_ = 0;
   std::uint32_t readoutLatencyMs_ = 0;
   std::thread notifier_;
-  SteadyClock clock_;
+  platform::SteadyClock clock_;
   sim::SimDriver driver_;
   std::FILE* wire_ = nullptr;
 };

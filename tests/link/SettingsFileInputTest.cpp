@@ -64,8 +64,9 @@ TEST_F(SettingsFileInputTest, AKeyWithoutAValueNamesNoBox) {
     WriteSettings(bytes);
     ASSERT_TRUE(Connect());
     EXPECT_EQ(OpenedSerial(), "ORX1");
-    EXPECT_EQ(IniSettingsFile(SettingsPath()).ReadString("Port Options", "Last Opened", ""),
-              "ORX1");
+    EXPECT_EQ(
+        platform::IniSettingsFile(SettingsPath()).ReadString("Port Options", "Last Opened", ""),
+        "ORX1");
     link_.CloseInterface();
   }
   EXPECT_TRUE(dialogs_.messages.empty());
@@ -79,7 +80,9 @@ TEST_F(SettingsFileInputTest, AFileWithAZeroByteIsLeftAsItIs) {
   WriteSettings(bytes);
   ASSERT_TRUE(Connect());
   EXPECT_EQ(SettingsBytes(), bytes);
-  EXPECT_NE(IniSettingsFile(SettingsPath()).WriteString("Port Options", "Last Opened", "ORX1"), "");
+  EXPECT_NE(
+      platform::IniSettingsFile(SettingsPath()).WriteString("Port Options", "Last Opened", "ORX1"),
+      "");
   EXPECT_EQ(SettingsBytes(), bytes);
   EXPECT_TRUE(dialogs_.messages.empty());
 }

@@ -36,8 +36,8 @@ class AddressAndZeroHandlersTest : public MainWindowFixture {
   QLineEdit* Address() const { return form_->EdNaslovCipa; }
   QLineEdit* Zero() const { return form_->EdPosZ; }
 
-  static std::vector<UserMessage> Error(const std::string& text) {
-    return {{MessageIcon::Warning, "Error", text}};
+  static std::vector<platform::UserMessage> Error(const std::string& text) {
+    return {{platform::MessageIcon::Warning, "Error", text}};
   }
 
   sim::VirtualBox* box_ = nullptr;
@@ -47,10 +47,10 @@ class AddressAndZeroHandlersTest : public MainWindowFixture {
 TEST_F(AddressAndZeroHandlersTest, AddressTextsThatNameNoAddressTouchNoRegister) {
   struct Case {
     QString text;
-    std::vector<UserMessage> messages;
+    std::vector<platform::UserMessage> messages;
     bool focused;
   };
-  const std::vector<UserMessage> numbersOnly = Error("Please enter numbers only.");
+  const std::vector<platform::UserMessage> numbersOnly = Error("Please enter numbers only.");
   const Case cases[] = {
       {"128", Error("The address must be between 0 and 127"), true},
       {"12a", numbersOnly, true},
@@ -117,7 +117,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAddressIsNotWrittenWhenRegister48CannotBeRe
 TEST_F(AddressAndZeroHandlersTest, ZeroTexts) {
   struct Case {
     QString text;
-    std::vector<UserMessage> messages;
+    std::vector<platform::UserMessage> messages;
     QString fieldAfter;
     bool focused;
     std::uint16_t chipAfter;

@@ -97,7 +97,7 @@ TEST_F(BusyCursorTest, HandlersThatWaitOnTheLinkShowTheBusyCursorMeanwhile) {
 
 TEST_F(BusyCursorTest, AMessageOfTheHandlerIsShownWithTheUsualCursor) {
   std::vector<std::optional<Qt::CursorShape>> whileOpen;
-  dialogs_.whileOpen = [&](const UserMessage&) { whileOpen.push_back(OverrideShape()); };
+  dialogs_.whileOpen = [&](const platform::UserMessage&) { whileOpen.push_back(OverrideShape()); };
   box_->Faults().refuseWrites = true;
   form_->RgREG35->ItemButton(0)->click();
   form_->BtnPresetZero->click();

@@ -124,8 +124,9 @@ TEST_F(DisplaySettingsInputTest, ASerialThatIsNotUtf8NamesASectionThatComesBack)
   form_->LoadDisplaySettings();
   EXPECT_EQ(Current(), saved);
   EXPECT_EQ(SettingsBytes(), bytes);
-  EXPECT_EQ(IniSettingsFile(SettingsPath()).ReadString(state_.LastOpenedSerial, "Display", ""),
-            "tacho");
+  EXPECT_EQ(
+      platform::IniSettingsFile(SettingsPath()).ReadString(state_.LastOpenedSerial, "Display", ""),
+      "tacho");
 }
 
 }  // namespace

@@ -112,8 +112,9 @@ TEST_F(DisplaySettingsTest, WithNoBoxEverOpenedTheSectionWithTheEmptyNameIsUsed)
   state_.SettingsFile.clear();
   Place({11, 12}, {13, 14}, {315, 316});
   form_->SaveDisplaySettings();
-  EXPECT_EQ(IniSettingsFile(folder_ / "orvexa-interface.ini").ReadString("", "DisplayLeft", ""),
-            "13");
+  EXPECT_EQ(
+      platform::IniSettingsFile(folder_ / "orvexa-interface.ini").ReadString("", "DisplayLeft", ""),
+      "13");
   Place({0, 0}, {0, 0}, {400, 400});
   form_->LoadDisplaySettings();
   ExpectPlaced({11, 12}, {13, 14}, {315, 316});
@@ -185,7 +186,7 @@ TEST_P(StoredValueTest, IsAppliedHeldOrIgnored) {
   form_->SetOuterHeight(300);
   Place({50, 60}, {70, 80}, {400, 420});
   form_->Chart->setGeometry(90, 100, 300, 320);
-  ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", c.key, c.value), "");
+  ASSERT_EQ(platform::IniSettingsFile(link_.SettingsPath()).WriteString("", c.key, c.value), "");
   form_->LoadDisplaySettings();
   const int measured = [&] {
     switch (c.measure) {
@@ -243,7 +244,8 @@ TEST_P(StoredModeTest, SelectsThePanelsMode) {
     panel_->RadioButton2->setChecked(true);
   }
   if (c.stored != nullptr) {
-    ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", c.stored), "");
+    ASSERT_EQ(platform::IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", c.stored),
+              "");
   }
   form_->LoadDisplaySettings();
   EXPECT_EQ(panel_->RadioButton2->isChecked(), c.tachoAfter);
@@ -256,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoredModeTest, ::testing::ValuesIn(kModes),
 TEST_F(DisplaySettingsTest, TheModeItAlreadyHasDoesNotRedrawTheDial) {
   Start();
   panel_->RadioButton2->setChecked(true);
-  ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", "tacho"), "");
+  ASSERT_EQ(platform::IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", "tacho"),
+            "");
   QSignalSpy switches(panel_->RadioButton2, &QRadioButton::toggled);
   form_->LoadDisplaySettings();
   EXPECT_EQ(switches.count(), 0);
@@ -267,9 +270,9 @@ TEST_F(DisplaySettingsTest, AnUnwritableSettingsFileIsReported) {
   std::filesystem::create_directories(link_.SettingsPath());
   Start();
   form_->SaveDisplaySettings();
-  EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{{MessageIcon::Warning, "Error",
-                                       "Unable to write to " + link_.SettingsPath().string()}}));
+  EXPECT_EQ(dialogs_.messages, (std::vector<platform::UserMessage>{
+                                   {platform::MessageIcon::Warning, "Error",
+                                    "Unable to write to " + link_.SettingsPath().string()}}));
 }
 
 // An installed program's display settings come from the file beside it until
@@ -282,7 +285,7 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
   const std::string shipped = "SettingsTop=22\nSettingsLeft=21\nDisplay=tacho\n";
   std::ofstream(beside, std::ios::binary) << shipped;
   InterfaceLink installed(state_, driver_, clock_, dialogs_,
-                          ChooseSettingsLocation(program, false, folder_ / "config"));
+                          platform::ChooseSettingsLocation(program, false, folder_ / "config"));
   Start(&installed);
   form_->LoadDisplaySettings();
   EXPECT_EQ(form_->pos(), QPoint(21, 22));
@@ -291,7 +294,8 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
   Place({31, 32}, {13, 14}, {315, 316});
   form_->SaveDisplaySettings();
   EXPECT_TRUE(dialogs_.messages.empty());
-  const IniSettingsFile user(folder_ / "config" / "orvexa-interface" / "orvexa-interface.ini");
+  const platform::IniSettingsFile user(folder_ / "config" / "orvexa-interface" /
+                                       "orvexa-interface.ini");
   EXPECT_EQ(user.ReadString("", "SettingsLeft", ""), "31");
   EXPECT_EQ(user.ReadString("", "Display", ""), "tacho");
   std::ifstream in(beside, std::ios::binary);

@@ -68,13 +68,13 @@ class EepromTest : public MainWindowFixture {
   // Records in enabledWhileOpen_ whether the button was enabled while each
   // message was open.
   void WatchWhileMessagesAreOpen(GlyphButton* button) {
-    dialogs_.whileOpen = [this, button](const UserMessage&) {
+    dialogs_.whileOpen = [this, button](const platform::UserMessage&) {
       enabledWhileOpen_.push_back(button->isEnabled());
     };
   }
 
-  static std::vector<UserMessage> Error(const std::string& text) {
-    return {{MessageIcon::Warning, "Error", text}};
+  static std::vector<platform::UserMessage> Error(const std::string& text) {
+    return {{platform::MessageIcon::Warning, "Error", text}};
   }
 
   RadioGroup* Pdee() const { return Control<RadioGroup>("RgPdee"); }

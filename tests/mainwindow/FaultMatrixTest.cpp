@@ -451,7 +451,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
   EXPECT_LE(elapsed, operation.budgetMs);
 
   std::set<std::string> shown;
-  for (const UserMessage& message : dialogs_.messages) {
+  for (const platform::UserMessage& message : dialogs_.messages) {
     EXPECT_TRUE(operation.messages.contains(message.text)) << "unexpected: " << message.text;
     EXPECT_TRUE(shown.insert(message.text).second) << "shown twice: " << message.text;
   }

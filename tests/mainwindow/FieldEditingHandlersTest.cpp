@@ -41,8 +41,8 @@ class FieldEditingHandlersTest : public MainWindowFixture {
             reg};
   }
 
-  static UserMessage Error(const std::string& text) {
-    return {MessageIcon::Warning, "Error", text};
+  static platform::UserMessage Error(const std::string& text) {
+    return {platform::MessageIcon::Warning, "Error", text};
   }
 
   sim::VirtualBox* box_ = nullptr;
@@ -130,14 +130,14 @@ TEST_F(FieldEditingHandlersTest, AFailedResolutionChangePutsTheGroupBackOnTheChi
     box_->Faults() = {};
     failure.make(box_->Faults());
     std::vector<int> shownWhileTheMessageWasOpen;
-    dialogs_.whileOpen = [&](const UserMessage&) {
+    dialogs_.whileOpen = [&](const platform::UserMessage&) {
       shownWhileTheMessageWasOpen.push_back(Group("RgACC")->ItemIndex());
     };
 
     Group("RgACC")->ItemButton(2)->click();
     dialogs_.whileOpen = nullptr;
     EXPECT_EQ(dialogs_.messages,
-              std::vector<UserMessage>{Error("Reslution change was unsuccessful.")});
+              std::vector<platform::UserMessage>{Error("Reslution change was unsuccessful.")});
     EXPECT_EQ(shownWhileTheMessageWasOpen, std::vector<int>{0});
     EXPECT_EQ(Group("RgACC")->ItemIndex(), 0);
     EXPECT_EQ(state_.ResolutionCounts, 4096);
@@ -160,7 +160,8 @@ TEST_F(FieldEditingHandlersTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedCh
 
   box_->Faults().refuseWrites = true;
   Group("RgSTH")->ItemButton(3)->click();
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error("STH change was unsuccessful.")});
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<platform::UserMessage>{Error("STH change was unsuccessful.")});
   EXPECT_EQ(Group("RgSTH")->ItemIndex(), 0);
   EXPECT_EQ(state_.TachoFullScale, 2048.0);
   EXPECT_EQ(panel_->ImgView->picture(), scale2048);
@@ -217,7 +218,7 @@ TEST_F(FieldEditingHandlersTest, ARefusedChoiceLeavesTheDependentControlsAsTheCh
     dialogs_.messages.clear();
 
     Group(row.control)->ItemButton(1 - row.heldItem)->click();
-    EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error(row.message)});
+    EXPECT_EQ(dialogs_.messages, std::vector<platform::UserMessage>{Error(row.message)});
     EXPECT_EQ(Group(row.control)->ItemIndex(), row.heldItem);
     for (const auto& [name, enabled] : row.enabled) {
       EXPECT_EQ(Control(name)->isEnabled(), enabled) << name;
@@ -233,7 +234,8 @@ TEST_F(FieldEditingHandlersTest, AFieldWhoseRegisterCannotBeReadIsNotWritten) {
   box_->Faults().replyFaultCommand = 'Y';
   box_->Faults().replyFaultCount = 1;
   Group("RgDAC")->SetItemIndex(2);
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error("DAC change was unsuccessful.")});
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<platform::UserMessage>{Error("DAC change was unsuccessful.")});
   EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', 1, 51}));
   EXPECT_EQ(chip_->StoredRegister(51), 0x0600);
 }

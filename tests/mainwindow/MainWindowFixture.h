@@ -25,14 +25,14 @@
 
 namespace orvexa::testing {
 
-class FakePriority final : public ProcessPriority {
+class FakePriority final : public platform::ProcessPriority {
  public:
-  std::uint32_t GetPriorityClass() override { return kNormalPriorityClass; }
+  std::uint32_t GetPriorityClass() override { return platform::kNormalPriorityClass; }
   bool SetPriorityClass(std::uint32_t) override { return true; }
 };
 
 // Counts wake-ups instead of touching the desktop.
-class FakeScreenSaver final : public ScreenSaver {
+class FakeScreenSaver final : public platform::ScreenSaver {
  public:
   std::optional<bool> IsRunning() override {
     ++questions;
@@ -47,7 +47,7 @@ class FakeScreenSaver final : public ScreenSaver {
   std::vector<std::intptr_t> keysSentTo;
 };
 
-class FakeUrlOpener final : public UrlOpener {
+class FakeUrlOpener final : public platform::UrlOpener {
  public:
   void Open(const std::string& url) override { opened.push_back(url); }
   std::vector<std::string> opened;
@@ -87,7 +87,8 @@ class MainWindowFixture : public ::testing::Test {
   // or changes some of its calls.
   void StartThrough(FtDriver& driver) {
     throughLink_ = std::make_unique<InterfaceLink>(
-        state_, driver, clock_, dialogs_, SettingsBesideExecutable(folder_ / "orvexa-interface"));
+        state_, driver, clock_, dialogs_,
+        platform::SettingsBesideExecutable(folder_ / "orvexa-interface"));
     StartOn(*throughLink_);
   }
 
@@ -126,14 +127,14 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{5000};
+  platform::VirtualClock clock_{5000};
   sim::SimDriver driver_{clock_};
   RecordingDialogs dialogs_;
   SharedState state_;
   InterfaceLink link_{state_, driver_, clock_, dialogs_,
-                      SettingsBesideExecutable(folder_ / "orvexa-interface")};
+                      platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
   FakePriority priority_;
-  SystemServices system_{clock_, priority_};
+  platform::SystemServices system_{clock_, priority_};
   FakeScreenSaver screenSaver_;
   FakeUrlOpener urlOpener_;
   std::unique_ptr<InterfaceLink> throughLink_;

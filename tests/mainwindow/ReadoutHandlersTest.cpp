@@ -421,7 +421,7 @@ TEST_F(ReadoutHandlersTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
   EXPECT_EQ(screenSaver_.questions, 1);
 
   screenSaver_.running = true;
-  screenSaver_.window = ScreenSaver::kNoWindow;
+  screenSaver_.window = platform::ScreenSaver::kNoWindow;
   ReadOnce({80, 0, 0, 0});
   EXPECT_EQ(screenSaver_.questions, 2);
   EXPECT_TRUE(screenSaver_.keysSentTo.empty());

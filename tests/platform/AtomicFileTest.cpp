@@ -16,7 +16,7 @@
 #include "PathText.h"
 #include "TestFolderName.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,4 +233,4 @@ TEST_F(AtomicFileTest, ANewFileGetsTheDefaultPermissions) {
 #endif
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -4,7 +4,7 @@
 
 #include "ProgramVersion.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 TEST(ProgramVersionTest, FormatsTheFourHalvesOfTheTwoWords) {
@@ -19,4 +19,4 @@ TEST(ProgramVersionTest, TheBuiltVersionHasFourNumbers) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -6,7 +6,7 @@
 
 #include "IniSettingsFile.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,4 +106,4 @@ TEST_F(SettingsFileTest, TextsTheFileCannotHoldAreRefusedAndTheFileKept) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -7,7 +7,7 @@
 
 #include "SettingsLocation.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,4 +49,4 @@ TEST(SettingsLocationTest, TheFileIsBesideTheProgramOrInTheUsersFolder) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

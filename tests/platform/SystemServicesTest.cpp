@@ -3,7 +3,7 @@
 #include "SystemServices.h"
 #include "VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 class FakePriority final : public ProcessPriority {
@@ -56,4 +56,4 @@ TEST_F(SystemServicesTest, VersionTextIsTheProjectVersion) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -15,7 +15,7 @@
 #include "TestFolderName.h"
 #include "UserFolders.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,4 +118,4 @@ TEST(UserFoldersTest, AWritableFolderIsOneThisProcessMayCreateFilesIn) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -2,7 +2,7 @@
 
 #include "VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 TEST(VirtualClockTest, SleepMovesTheTickCountAndTheCounterTogether) {
@@ -32,4 +32,4 @@ TEST(VirtualClockTest, EachCounterReadMovesTimeOnSoBusyWaitsEnd) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -33,7 +33,7 @@ class AngleErrorTest : public ::testing::Test {
     return readouts;
   }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   VirtualChip chip_{clock_, 5};
 };
 

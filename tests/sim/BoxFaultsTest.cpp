@@ -27,7 +27,7 @@ class BoxFaultsTest : public ::testing::Test {
 
   Bytes Ask(const Bytes& request) { return Exchange(box_, clock_, request); }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   VirtualBox box_{clock_, "OX0001"};
   VirtualChip* chip_ = nullptr;
 };

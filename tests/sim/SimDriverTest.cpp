@@ -58,7 +58,7 @@ class SimDriverTest : public ::testing::Test {
     return status;
   }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   SimDriver driver_{clock_};
   VirtualBox& box_;
 };
