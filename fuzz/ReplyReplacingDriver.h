@@ -28,10 +28,10 @@ struct Exchange {
 //   3  the box's own reply, appended to the bytes still waiting.
 // When the input has ended the box answers for itself. The bytes wait at once,
 // so a reply never comes late; the box's own reply is the one it scheduled.
-class ReplyReplacingDriver final : public ForwardingDriver {
+class ReplyReplacingDriver final : public ftdi::ForwardingDriver {
  public:
   ReplyReplacingDriver(sim::SimDriver& inner, platform::Clock& clock, ByteStream& replies)
-      : ForwardingDriver(inner), sim_(inner), clock_(clock), replies_(replies) {}
+      : ftdi::ForwardingDriver(inner), sim_(inner), clock_(clock), replies_(replies) {}
 
   // The commands since the last ForgetExchanges, in order.
   const std::vector<Exchange>& Exchanges() const { return exchanges_; }

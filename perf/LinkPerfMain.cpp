@@ -89,7 +89,7 @@ bool MeasureDelay(std::chrono::microseconds delay, int exchanges) {
     FakeFt232r device(testbed, "OXPERF01", "Orvexa interface");
     device.WithBox([](orvexa::sim::VirtualBox& box) { box.AddChip(kChipAddress); });
     device.SetBoxDelay(delay);
-    orvexa::LibFtdiDriver libftdi;
+    orvexa::ftdi::LibFtdiDriver libftdi;
     orvexa::perf::ReplyTimingDriver driver(libftdi);
     orvexa::platform::SteadyClock clock;
     CountingDialogs dialogs;

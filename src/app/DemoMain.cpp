@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       "instead, as orvexa-interface does, without the virtual box and its bench.\n" +
       orvexa::DriverOptionHelp();
   if (const auto exitCode = orvexa::TakeProgramOptions(
-          argc, argv, std::getenv(orvexa::kDriverVariable), usage, programOptions)) {
+          argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
     return *exitCode;
   }
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   orvexa::ApplicationOptions options;
   options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   if (programOptions.driver) {
-    orvexa::SystemDriver system = orvexa::makeSystemDriver(*programOptions.driver);
+    orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(*programOptions.driver);
     options.driverProblem = system.problem;
     // Ended as orvexa-interface is: the chip switched off, the box closed.
     options.afterStart = [](orvexa::TForm1& mainWindow) {

@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
       "chip behind it.\n" +
       orvexa::DriverOptionHelp();
   if (const auto exitCode = orvexa::TakeProgramOptions(
-          argc, argv, std::getenv(orvexa::kDriverVariable), usage, programOptions)) {
+          argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
     return *exitCode;
   }
 
-  orvexa::SystemDriver system =
-      orvexa::makeSystemDriver(programOptions.driver.value_or(orvexa::DefaultDriverKind()));
+  orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(
+      programOptions.driver.value_or(orvexa::ftdi::DefaultDriverKind()));
   orvexa::platform::SteadyClock clock;
   orvexa::ApplicationOptions options;
   options.executablePath = orvexa::platform::ExecutablePath(argv[0]);

@@ -9,7 +9,7 @@ namespace orvexa {
 
 struct ProgramOptions {
   // Set by --driver, or else by ORVEXA_DRIVER: nothing when neither says.
-  std::optional<DriverKind> driver;
+  std::optional<ftdi::DriverKind> driver;
 };
 
 // Takes the options both programs read out of argv, leaving the rest (the

@@ -24,7 +24,7 @@
 
 namespace orvexa {
 
-int RunApplication(int& argc, char** argv, FtDriver& driver, platform::Clock& clock,
+int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options) {
   QApplication application(argc, argv);
   // The application's name is its title; window captions stay exactly as

@@ -7,10 +7,12 @@
 namespace orvexa::platform {
 class Clock;
 }  // namespace orvexa::platform
+namespace orvexa::ftdi {
+class FtDriver;
+}  // namespace orvexa::ftdi
 
 namespace orvexa {
 
-class FtDriver;
 class TForm1;
 
 struct ApplicationOptions {
@@ -28,7 +30,7 @@ struct ApplicationOptions {
 // The program: the application, the main window (which connects to the
 // interface box), the hidden analogue panel, then the message loop until the
 // main window closes. Returns the loop's exit code.
-int RunApplication(int& argc, char** argv, FtDriver& driver, platform::Clock& clock,
+int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options);
 
 }  // namespace orvexa

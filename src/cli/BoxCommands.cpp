@@ -58,7 +58,7 @@ void PrintDevices(CommandContext& context, const std::vector<DeviceRow>& rows) {
 }  // namespace
 
 int ListCommand(CommandContext& context) {
-  FtDriver* driver = context.Driver();
+  ftdi::FtDriver* driver = context.Driver();
   if (driver == nullptr) {
     return kExitNoBox;
   }

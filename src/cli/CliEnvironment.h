@@ -23,15 +23,15 @@ inline constexpr int kExitNoChip = 4;
 
 // Which driver a run asks for.
 struct DriverRequest {
-  bool virtualBox = false;         // --virtual
-  std::optional<DriverKind> kind;  // --driver or ORVEXA_DRIVER; nothing: the default
-  VirtualBench bench;              // what the virtual box's chip is set to
+  bool virtualBox = false;               // --virtual
+  std::optional<ftdi::DriverKind> kind;  // --driver or ORVEXA_DRIVER; nothing: the default
+  VirtualBench bench;                    // what the virtual box's chip is set to
 };
 
 // The driver a run talks through, and the settings file that remembers the
 // box used last with it.
 struct DriverChoice {
-  FtDriver* driver = nullptr;
+  ftdi::FtDriver* driver = nullptr;
   std::string problem;  // why the driver reaches no device, or empty
   platform::SettingsLocation settings;
 };

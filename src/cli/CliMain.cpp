@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       orvexa::platform::ExecutablePath(argc > 0 ? argv[0] : "orvexa-cli").parent_path();
   std::unique_ptr<orvexa::sim::SimDriver> virtualDriver;
-  orvexa::SystemDriver systemDriver;
-  const char* environmentDriver = std::getenv(orvexa::kDriverVariable);
+  orvexa::ftdi::SystemDriver systemDriver;
+  const char* environmentDriver = std::getenv(orvexa::ftdi::kDriverVariable);
 
   orvexa::cli::CliEnvironment environment{
       .out = std::cout,
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
         if (virtualTime) {
           return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual only", {}};
         }
-        systemDriver = orvexa::makeSystemDriver(request.kind.value_or(orvexa::DefaultDriverKind()));
+        systemDriver = orvexa::ftdi::makeSystemDriver(
+            request.kind.value_or(orvexa::ftdi::DefaultDriverKind()));
         return {systemDriver.driver.get(), systemDriver.problem,
                 orvexa::platform::LocateSettingsFile(folder / "orvexa-interface")};
       },

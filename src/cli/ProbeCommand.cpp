@@ -30,7 +30,7 @@ struct ProbedCommand {
 
 class Prober {
  public:
-  Prober(FtDriver& driver, FT_HANDLE handle, platform::Clock& clock)
+  Prober(ftdi::FtDriver& driver, FT_HANDLE handle, platform::Clock& clock)
       : driver_(driver), handle_(handle), clock_(clock) {}
 
   void Exchange(ProbedCommand& command) {
@@ -74,7 +74,7 @@ class Prober {
            static_cast<double>(clock_.HighResFrequency());
   }
 
-  FtDriver& driver_;
+  ftdi::FtDriver& driver_;
   FT_HANDLE handle_;
   platform::Clock& clock_;
 };

@@ -34,7 +34,8 @@ std::string AddressList(const std::vector<std::uint8_t>& addresses) {
   return text;
 }
 
-Session::Session(CliEnvironment& environment, FtDriver& driver, platform::SettingsLocation settings)
+Session::Session(CliEnvironment& environment, ftdi::FtDriver& driver,
+                 platform::SettingsLocation settings)
     : environment_(environment),
       dialogs_(environment.err),
       link_(state_, driver, environment.clock, dialogs_, std::move(settings)) {

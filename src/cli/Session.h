@@ -17,7 +17,7 @@ namespace orvexa::cli {
 // chip is needed and, when the session ends, left as it was found.
 class Session {
  public:
-  Session(CliEnvironment& environment, FtDriver& driver, platform::SettingsLocation settings);
+  Session(CliEnvironment& environment, ftdi::FtDriver& driver, platform::SettingsLocation settings);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

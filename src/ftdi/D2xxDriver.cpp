@@ -7,7 +7,7 @@
 
 #include "SystemTimerResolution.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -231,4 +231,4 @@ FT_STATUS D2xxDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::u
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -9,7 +9,7 @@
 #include "FtDriver.h"
 #include "SharedLibrary.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The FTDI vendor's D2XX library, loaded when the driver is made. When the
 // library or one of the thirteen calls is missing the driver is unavailable:
@@ -84,4 +84,4 @@ class D2xxDriver final : public FtDriver {
   std::map<FT_HANDLE, std::unique_ptr<D2xxReceiveEvent>> events_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -8,7 +8,7 @@
 #include <time.h>
 #endif
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 #ifdef _WIN32
 
@@ -81,4 +81,4 @@ void D2xxReceiveEvent::Wait(Deadline deadline) {
 
 #endif
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -12,7 +12,7 @@
 #include "LibFtdiDeviceList.h"
 #include "LibFtdiStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -295,4 +295,4 @@ FT_STATUS LibFtdiDevice::Close() {
   return lost ? FT_OK : StatusFromLibFtdi(LibFtdiCall::Close, result);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

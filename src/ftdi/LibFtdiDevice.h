@@ -14,7 +14,7 @@
 
 struct ftdi_context;
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // One FTDI device opened through libftdi1. A reader thread owns every read of
 // the device and keeps what arrives in a receive queue, because libftdi's read
@@ -79,4 +79,4 @@ class LibFtdiDevice {
   std::thread reader_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

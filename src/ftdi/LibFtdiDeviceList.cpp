@@ -10,7 +10,7 @@
 
 #include "LibFtdiStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool HeldByAnotherProgram(const UsbFtdiDevice& device) {
 #endif
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -6,7 +6,7 @@
 
 #include "LibFtdiDeviceList.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 LibFtdiDriver::LibFtdiDriver() : enumeration_(ftdi_new()) {}
 
@@ -163,4 +163,4 @@ FT_STATUS LibFtdiDriver::Close(FT_HANDLE handle) {
   return status;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -9,7 +9,7 @@
 
 struct ftdi_context;
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The thirteen calls on libftdi1 and libusb: the FTDI devices attached to this
 // computer, opened by serial number, each with its own reader thread
@@ -58,4 +58,4 @@ class LibFtdiDriver final : public FtDriver {
   FT_HANDLE nextHandle_ = 1;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

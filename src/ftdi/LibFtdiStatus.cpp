@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -78,4 +78,4 @@ FT_STATUS StatusFromLibusb(int error) {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 ReceiveRing::ReceiveRing(std::size_t capacity) : storage_(std::max<std::size_t>(capacity, 1)) {}
 
@@ -40,4 +40,4 @@ void ReceiveRing::Clear() {
   size_ = 0;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -7,7 +7,7 @@
 #include "LibFtdiDriver.h"
 #endif
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 DriverKind DefaultDriverKind() {
 #ifdef ORVEXA_HAVE_LIBFTDI
@@ -60,4 +60,4 @@ SystemDriver makeSystemDriver(DriverKind kind) {
   return made;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -64,4 +64,4 @@ FT_Device_Info_Node MakeDeviceNode(const UsbFtdiDevice& device, FT_HANDLE openHa
   return node;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

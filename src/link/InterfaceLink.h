@@ -21,7 +21,7 @@ namespace orvexa {
 class InterfaceLink {
  public:
   // `settings` says where the settings file is.
-  InterfaceLink(SharedState& state, FtDriver& driver, platform::Clock& clock,
+  InterfaceLink(SharedState& state, ftdi::FtDriver& driver, platform::Clock& clock,
                 platform::UserDialogs& dialogs, platform::SettingsLocation settings);
 
   // Discovery and connection.
@@ -109,7 +109,7 @@ class InterfaceLink {
   void SwitchSupply(bool on);
 
   SharedState& state_;
-  FtDriver& driver_;
+  ftdi::FtDriver& driver_;
   platform::Clock& clock_;
   platform::UserDialogs& dialogs_;
   platform::SettingsLocation settings_;

@@ -30,7 +30,7 @@ std::string BoxName(const FT_Device_Info_Node& node) {
 
 }  // namespace
 
-InterfaceLink::InterfaceLink(SharedState& state, FtDriver& driver, platform::Clock& clock,
+InterfaceLink::InterfaceLink(SharedState& state, ftdi::FtDriver& driver, platform::Clock& clock,
                              platform::UserDialogs& dialogs, platform::SettingsLocation settings)
     : state_(state),
       driver_(driver),

@@ -35,7 +35,7 @@ enum class FtCall {
 // Reads and the wait for received bytes sleep on the clock until the box's
 // next bytes arrive or their time is up, as a driver woken by the device
 // does: on a virtual clock they move time straight to that moment.
-class SimDriver final : public FtDriver {
+class SimDriver final : public ftdi::FtDriver {
  public:
   explicit SimDriver(platform::Clock& clock);
 

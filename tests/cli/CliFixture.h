@@ -102,7 +102,7 @@ class CliFixture : public ::testing::Test {
   // The clock the command paces itself on; the link's own by default.
   platform::Clock* runClock_ = &clock_;
   // The driver the command talks through; the virtual box's by default.
-  FtDriver* runDriver_ = &driver_;
+  ftdi::FtDriver* runDriver_ = &driver_;
   sim::SimDriver driver_;
   sim::VirtualBox* box_ = nullptr;
   sim::VirtualChip* chip_ = nullptr;

@@ -24,7 +24,7 @@
 #include "SteadyClock.h"
 #include "TestFolderName.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 using testing::FakeFt232r;
@@ -373,4 +373,4 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -3,7 +3,7 @@
 
 #include "LibFtdiStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 struct Mapping {
@@ -61,4 +61,4 @@ TEST(LibusbStatusMapping, EveryErrorIsAFailure) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -4,7 +4,7 @@
 
 #include "UsbDeviceNode.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 UsbFtdiDevice Ft232r() {
@@ -61,4 +61,4 @@ TEST(UsbDeviceNode, HeldByAnotherProgramShowsOnlyTheOpenedFlag) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -23,14 +23,14 @@ std::optional<Qt::CursorShape> OverrideShape() {
 }
 
 // Notes the program's cursor at every command sent to the box.
-class CursorWatch final : public ForwardingDriver {
+class CursorWatch final : public ftdi::ForwardingDriver {
  public:
-  using ForwardingDriver::ForwardingDriver;
+  using ftdi::ForwardingDriver::ForwardingDriver;
 
   FT_STATUS Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                   std::uint32_t* bytesWritten) override {
     shapes.push_back(OverrideShape());
-    return ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+    return ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   }
 
   std::vector<std::optional<Qt::CursorShape>> shapes;

@@ -85,7 +85,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // The window on a link through `driver`, a wrapper of driver_ that watches
   // or changes some of its calls.
-  void StartThrough(FtDriver& driver) {
+  void StartThrough(ftdi::FtDriver& driver) {
     throughLink_ = std::make_unique<InterfaceLink>(
         state_, driver, clock_, dialogs_,
         platform::SettingsBesideExecutable(folder_ / "orvexa-interface"));
