@@ -59,9 +59,9 @@ struct FuzzWorld {
   sim::SimDriver sim;
   sim::VirtualBox& box;
   ReplyReplacingDriver driver;
-  SharedState state;
+  link::SharedState state;
   SilentDialogs dialogs;
-  InterfaceLink link;
+  link::InterfaceLink link;
 };
 
 }  // namespace orvexa::fuzz

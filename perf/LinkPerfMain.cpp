@@ -93,13 +93,13 @@ bool MeasureDelay(std::chrono::microseconds delay, int exchanges) {
     orvexa::perf::ReplyTimingDriver driver(libftdi);
     orvexa::platform::SteadyClock clock;
     CountingDialogs dialogs;
-    orvexa::SharedState state;
+    orvexa::link::SharedState state;
     state.LinkBaudRate = 250000;
     state.LinkWordLength = 8;
     state.LinkStopBits = 2;
     state.LinkParity = 0;
     state.LinkTimeout = 2000;
-    orvexa::InterfaceLink link(
+    orvexa::link::InterfaceLink link(
         state, driver, clock, dialogs,
         orvexa::platform::SettingsBesideExecutable(folder / "orvexa-perf-link"));
     link.ListDevices(false);

@@ -70,13 +70,13 @@ RecordingFigures RecordInVirtualTime(int hours) {
   platform::VirtualClock clock;
   sim::SimDriver driver(clock);
   sim::VirtualBox& box = AddDemoBox(driver);
-  SharedState state;
+  link::SharedState state;
   state.LinkBaudRate = 250000;
   state.LinkWordLength = 8;
   state.LinkStopBits = 2;
   PrintedDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs,
-                     platform::SettingsBesideExecutable(folder / "orvexa-perf"));
+  link::InterfaceLink link(state, driver, clock, dialogs,
+                           platform::SettingsBesideExecutable(folder / "orvexa-perf"));
   link.ListDevices(false);
   if (!link.ConnectInterface()) {
     figures.failure = "no virtual box";

@@ -33,10 +33,10 @@ struct TimedReadout {
 };
 
 // The readout that RegMirror holds, stamped with `seconds`.
-TimedReadout ReadoutOf(const SharedState& state, double seconds, bool ok);
+TimedReadout ReadoutOf(const link::SharedState& state, double seconds, bool ok);
 
 // Reads the outputs of the chip at ChipAddress now, stamped with the link's
 // clock just before the request went out.
-TimedReadout TakeReadout(InterfaceLink& link);
+TimedReadout TakeReadout(link::InterfaceLink& link);
 
 }  // namespace orvexa::analysis

@@ -34,10 +34,10 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   QApplication::setWindowIcon(QIcon(pictures::CompiledPicturePath(pictures::kApplicationIcon)));
   InstallFontSubstitutes();
 
-  SharedState state;
+  link::SharedState state;
   QtUserDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs,
-                     platform::LocateSettingsFile(options.executablePath));
+  link::InterfaceLink link(state, driver, clock, dialogs,
+                           platform::LocateSettingsFile(options.executablePath));
   platform::SystemProcessPriority priority;
   platform::SystemServices system(clock, priority);
   SystemScreenSaver screenSaver(clock);

@@ -14,7 +14,7 @@ std::string ZeroPositionText(std::uint16_t reg49) {
   return FormatInteger(reg49 & kZeroPositionMask);
 }
 
-bool SetChipAddress(InterfaceLink& link, std::uint8_t address) {
+bool SetChipAddress(link::InterfaceLink& link, std::uint8_t address) {
   const auto newAddress = static_cast<std::uint8_t>(address & kAddressMask);
   if (!ReadModifyWrite(link, kRegConfig0, kAddressMask, newAddress, AfterWrite::StoreWritten)) {
     return false;
@@ -23,12 +23,12 @@ bool SetChipAddress(InterfaceLink& link, std::uint8_t address) {
   return true;
 }
 
-bool SetZeroPosition(InterfaceLink& link, std::uint16_t zeroPosition) {
+bool SetZeroPosition(link::InterfaceLink& link, std::uint16_t zeroPosition) {
   return ReadModifyWrite(link, kRegConfig1, kZeroPositionMask, zeroPosition);
 }
 
-ZeroResult ZeroAtCurrentPosition(InterfaceLink& link) {
-  SharedState& state = link.State();
+ZeroResult ZeroAtCurrentPosition(link::InterfaceLink& link) {
+  link::SharedState& state = link.State();
   if (!link.ReadOutputs(state.ChipAddress)) {
     return {ZeroOutcome::NoOutputs, {}};
   }

@@ -4,7 +4,7 @@
 
 namespace orvexa::chip {
 
-bool ReadConfiguration(InterfaceLink& link) {
+bool ReadConfiguration(link::InterfaceLink& link) {
   PowerDownSuspension suspension(link, PowerDownSuspension::Style::ReadFirstWriteOnce);
   suspension.Suspend();
   if (!link.ReadAllRegisters(link.State().ChipAddress)) {

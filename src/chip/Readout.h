@@ -84,6 +84,6 @@ struct Readout {
   double positionFraction = 0.0;
   double tachoFraction = 0.0;
 };
-Readout DecodeReadout(const SharedState& state, int degreeDecimals = 2);
+Readout DecodeReadout(const link::SharedState& state, int degreeDecimals = 2);
 
 }  // namespace orvexa::chip

@@ -30,7 +30,7 @@ struct ReadoutRecord {
 
 // The output registers in `state.RegMirror` with the derived values of
 // `state`, as read at `timeMs`.
-ReadoutRecord RecordReadout(const SharedState& state, std::uint32_t timeMs);
+ReadoutRecord RecordReadout(const link::SharedState& state, std::uint32_t timeMs);
 // A readout that failed at `timeMs`.
 ReadoutRecord FailedReadout(std::uint32_t timeMs);
 

@@ -75,12 +75,12 @@ std::string FieldChoices() {
   return text;
 }
 
-std::string_view HeldItem(const chip::FieldDef& def, const SharedState& state) {
+std::string_view HeldItem(const chip::FieldDef& def, const link::SharedState& state) {
   return chip::ItemTexts(
       def.field)[static_cast<std::size_t>(chip::DecodeItem(def, state.RegMirror[def.reg]))];
 }
 
-void ShowConfiguration(CommandContext& context, const SharedState& state) {
+void ShowConfiguration(CommandContext& context, const link::SharedState& state) {
   std::ostream& out = context.Out();
   const std::string address = chip::AddressText(state.RegMirror[chip::kRegConfig0]);
   const std::string zero = chip::ZeroPositionText(state.RegMirror[chip::kRegConfig1]);
@@ -146,7 +146,7 @@ int LoadConfiguration(CommandContext& context, const std::string& fileName) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   const std::uint8_t before = state.ChipAddress;
   chip::PutConfiguration(state, words);
   if (!chip::WriteConfiguration(session->Link())) {
@@ -239,7 +239,7 @@ int AddressCommand(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   const std::vector<std::uint8_t>& found = state.FoundAddresses;
   // Two chips at one address answer over each other.
   if (*address != state.ChipAddress &&

@@ -170,7 +170,7 @@ int ProbeCommand(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   // The output read goes to the chip the options name, or the one found; a
   // box with no chip still answers the supply query.
   std::uint8_t address = args.common.address.value_or(0);

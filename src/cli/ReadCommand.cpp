@@ -16,7 +16,7 @@ constexpr std::uint32_t kDefaultIntervalMs = 100;
 // A long interval is slept in steps, so Ctrl-C ends the run soon.
 constexpr std::uint32_t kSleepStepMs = 50;
 
-std::string TextRow(const chip::ReadoutRecord& record, const SharedState& state) {
+std::string TextRow(const chip::ReadoutRecord& record, const link::SharedState& state) {
   char time[24];
   std::snprintf(time, sizeof time, "%8u ms", record.timeMs);
   if (!record.valid) {
@@ -62,7 +62,7 @@ int ReadCommand(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   platform::Clock& clock = context.Environment().clock;
   std::ostream& out = context.Out();
   if (context.Format() == OutputFormat::Csv) {

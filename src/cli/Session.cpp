@@ -18,7 +18,8 @@ constexpr int kSupplyQueryAttempts = 3;
 constexpr std::uint32_t kLateAnswerMs = 50;
 
 bool IsOrvexaBox(const FT_Device_Info_Node& node) {
-  return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
+  return link::ContainsIgnoringCase(link::FieldText(node.Description),
+                                    link::InterfaceLink::kInterfaceDescription);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ Session::Session(CliEnvironment& environment, ftdi::FtDriver& driver,
     : environment_(environment),
       dialogs_(environment.err),
       link_(state_, driver, environment.clock, dialogs_, std::move(settings)) {
-  InterfaceLink::UseBoxCharacteristics(state_);
+  link::InterfaceLink::UseBoxCharacteristics(state_);
 }
 
 Session::~Session() {
@@ -61,7 +62,7 @@ int Session::OpenBox(const std::optional<std::string>& serial) {
   bool setUp = false;
   if (serial) {
     const auto found = std::find_if(devices.begin(), devices.end(), [&](const auto& node) {
-      return FieldText(node.SerialNumber) == *serial;
+      return link::FieldText(node.SerialNumber) == *serial;
     });
     if (found == devices.end()) {
       err << "orvexa-cli: no FTDI device with the serial number " << *serial
@@ -82,7 +83,7 @@ int Session::OpenBox(const std::optional<std::string>& serial) {
   }
   for (const FT_Device_Info_Node& node : devices) {
     if (node.DeviceHandle == state_.FTHandle) {
-      serial_ = FieldText(node.SerialNumber);
+      serial_ = link::FieldText(node.SerialNumber);
     }
   }
   if (!setUp) {

@@ -41,16 +41,16 @@ class Session {
   // The supply is left as the command made it (the power command).
   void KeepSupply() { restoreSupply_ = false; }
 
-  InterfaceLink& Link() { return link_; }
-  SharedState& State() { return state_; }
+  link::InterfaceLink& Link() { return link_; }
+  link::SharedState& State() { return state_; }
   const std::string& BoxSerial() const { return serial_; }
   std::optional<bool> SupplyFound() const { return supplyFound_; }
 
  private:
   CliEnvironment& environment_;
   StreamDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
+  link::SharedState state_;
+  link::InterfaceLink link_;
   std::string serial_;
   std::optional<bool> supplyFound_;
   bool restoreSupply_ = true;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string FtErrorText(FT_STATUS status) {
   return " - Unknown error (status " + std::to_string(status) + ").";
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -12,7 +12,7 @@
 #include "USBtoOrvexa_Variables.h"
 #include "UserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 // The link to the interface box: finding and opening the box among the FTDI
 // devices, the link primitives, and the box's command protocol. Every routine
@@ -115,4 +115,4 @@ class InterfaceLink {
   platform::SettingsLocation settings_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::link

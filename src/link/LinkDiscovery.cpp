@@ -6,7 +6,7 @@
 #include "DeviceText.h"
 #include "InterfaceLink.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -219,4 +219,4 @@ void InterfaceLink::ForgetHandle(FT_HANDLE handle) {
   driver_.Close(handle);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

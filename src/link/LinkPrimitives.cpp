@@ -5,7 +5,7 @@
 #include "FtErrorText.h"
 #include "InterfaceLink.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 FT_STATUS InterfaceLink::PollRxQueue() {
   if (state_.FTHandle == 0) {
@@ -140,4 +140,4 @@ std::uint32_t InterfaceLink::ReadQueued() {
   return RxRead(state_.FTHandle, state_.RxQueueCount);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -7,7 +7,7 @@
 #include "BoxProtocol.h"
 #include "InterfaceLink.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 bool InterfaceLink::WriteRegister(std::uint8_t address, std::uint8_t reg, std::uint16_t value) {
   if (state_.FTHandle == 0) {
@@ -232,4 +232,4 @@ std::optional<bool> InterfaceLink::QuerySupply() {
   return state_.RxBuffer[0] != 0;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

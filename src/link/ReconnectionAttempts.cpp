@@ -4,7 +4,7 @@
 
 #include "DeviceText.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<std::string> ReconnectionAttempts::AskOpenFileName(
   return link_ != nullptr ? link_->Dialogs().AskOpenFileName(options) : std::nullopt;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

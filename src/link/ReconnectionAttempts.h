@@ -7,7 +7,7 @@
 #include "InterfaceLink.h"
 #include "UserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 // The attempts to open an interface box that are made again and again while
 // none is open (the poll cycle makes one every 50 ms). Each attempt refreshes
@@ -37,4 +37,4 @@ class ReconnectionAttempts final : private platform::UserDialogs {
   std::optional<std::string> previousDevices_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::link

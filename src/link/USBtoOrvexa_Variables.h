@@ -10,7 +10,7 @@
 #include "FtDeviceInfoNode.h"
 #include "ReplyHistory.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 inline constexpr std::size_t kRegisterCount = protocol::kRegisterCount;
 inline constexpr std::size_t kLinkBufferSize = 65536;
@@ -51,4 +51,4 @@ struct SharedState {
   ReplyHistory Replies;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -8,13 +8,13 @@ namespace orvexa {
 
 namespace {
 
-QString RepliesText(const ReplyHistory& replies) {
+QString RepliesText(const link::ReplyHistory& replies) {
   if (replies.Failed() == 0) {
     return QStringLiteral("Replies: all on time");
   }
   return QStringLiteral("Replies: %1 of the last %2 failed")
       .arg(replies.Failed())
-      .arg(ReplyHistory::kLength);
+      .arg(link::ReplyHistory::kLength);
 }
 
 void SetTextColour(QLabel* label, const QColor& colour) {

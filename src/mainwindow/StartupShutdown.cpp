@@ -86,7 +86,7 @@ void TForm1::FormCreate() {
 
   state_.LastDeviceListTick = services_.clock.TickCount() - kFirstTickLead;
   services_.system.CalibrateDelay();
-  InterfaceLink::UseBoxCharacteristics(state_);
+  link::InterfaceLink::UseBoxCharacteristics(state_);
   // The first connection attempt: a failure it shows is not shown again by
   // the poll cycle's attempts that fail the same way.
   reconnection_.Attempt(link_);

@@ -45,20 +45,22 @@ class SystemServices;
 class UrlOpener;
 class UserDialogs;
 }  // namespace platform
+namespace link {
+class InterfaceLink;
+struct SharedState;
+}  // namespace link
 
 class GlyphButton;
-class InterfaceLink;
 class LogoImage;
 class RadioGroup;
 class SpeedButton;
 class StatusBar;
 class TForm2;
-struct SharedState;
 
 // What the main window works with; all of it lives for the whole run.
 struct MainWindowServices {
-  SharedState& state;
-  InterfaceLink& link;
+  link::SharedState& state;
+  link::InterfaceLink& link;
   platform::SystemServices& system;
   platform::UserDialogs& dialogs;
   platform::Clock& clock;
@@ -313,7 +315,7 @@ class TForm1 : public QWidget {
   // SETTINGS"; not the loads that come with every change of "Show Display".
   bool chartShownPending_ = true;
   // The poll cycle's attempts to open a box while none is open.
-  ReconnectionAttempts reconnection_;
+  link::ReconnectionAttempts reconnection_;
 
   // Configuration editing.
   // The one routine behind the fifteen radio-group handlers (FieldEditingHandlers.cpp).
@@ -341,8 +343,8 @@ class TForm1 : public QWidget {
   bool ConfirmLoad(const chip::ConfigurationFileContent& content);
 
   MainWindowServices services_;
-  SharedState& state_;
-  InterfaceLink& link_;
+  link::SharedState& state_;
+  link::InterfaceLink& link_;
   platform::UserDialogs& dialogs_;
   TForm2* Form2 = nullptr;
 };

@@ -42,8 +42,8 @@ class EepromTransferTest : public ChipFixture {
   }
 
   WriteHookDriver hooked_{driver_};
-  InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_,
-                            platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
+  link::InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_,
+                                  platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
 };
 
 TEST_F(EepromTransferTest, ProgrammingWithPowerDownOffStoresFourWordsAndChecksEight) {

@@ -96,8 +96,8 @@ class LibFtdiOverUsb : public ::testing::Test {
   LibFtdiDriver driver_;
   platform::SteadyClock clock_;
   testing::RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
+  link::SharedState state_;
+  link::InterfaceLink link_;
 };
 
 TEST_F(LibFtdiOverUsb, ListsTheChipWithItsStrings) {
@@ -302,7 +302,7 @@ TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietlyAndThePluggedBoxIsOpenedAga
 // listed with the strings the kernel keeps of it, and the attempts to open it
 // say once what to do.
 TEST_F(LibFtdiOverUsb, ABoxTheUserMayNotOpenIsNamedOnceWithTheRemedy) {
-  ReconnectionAttempts attempts;
+  link::ReconnectionAttempts attempts;
   {
     device_.DenyAccess(true);
     const testing::WithoutAccessOverride asAUser;

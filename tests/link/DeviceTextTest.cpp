@@ -2,7 +2,7 @@
 
 #include "DeviceText.h"
 
-namespace orvexa {
+namespace orvexa::link {
 namespace {
 
 TEST(DeviceTextTest, FieldTextStopsAtTheZeroByteOrTheFieldsEnd) {
@@ -37,4 +37,4 @@ TEST(DeviceTextTest, ContainsIgnoresTheCaseOfLetters) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -3,7 +3,10 @@
 #include "LinkFixture.h"
 #include "ReconnectionAttempts.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -271,4 +274,4 @@ TEST_F(DiscoveryTest, FieldsWithoutAZeroByteOrWithInvalidTextAreReadSafely) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

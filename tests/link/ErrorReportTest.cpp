@@ -3,7 +3,10 @@
 #include "FtErrorText.h"
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 TEST(FtErrorTextTest, EveryStatusHasItsText) {
@@ -48,4 +51,4 @@ TEST_F(ReportFTErrorTest, ShowsAnErrorBoxOnlyForAFailure) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -4,7 +4,10 @@
 
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -254,4 +257,4 @@ TEST_F(ProtocolTest, AReadFailureIsReportedWithTheCallName) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -4,7 +4,10 @@
 // between two ticks would be seen only at the second one.
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 // The virtual clock as the program sees it on Windows: time as it is, sleeps
@@ -94,4 +97,4 @@ TEST_F(ReplyWaitTest, ABoxThatGoesDuringTheWaitEndsItAtOnce) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -10,7 +10,10 @@
 #include <unistd.h>
 #endif
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,4 +130,4 @@ TEST_F(SettingsFileInputTest, AReadOnlyFolderKeepsTheFileAsItWas) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

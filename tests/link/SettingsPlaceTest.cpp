@@ -11,7 +11,11 @@
 #include <cstdlib>
 #endif
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+using testing::ScopedVariable;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,4 +144,4 @@ TEST_F(SettingsPlaceTest, FoldersAndFilesNamedOutsideAsciiHoldTheSettings) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -284,8 +284,9 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
   std::filesystem::create_directories(beside.parent_path());
   const std::string shipped = "SettingsTop=22\nSettingsLeft=21\nDisplay=tacho\n";
   std::ofstream(beside, std::ios::binary) << shipped;
-  InterfaceLink installed(state_, driver_, clock_, dialogs_,
-                          platform::ChooseSettingsLocation(program, false, folder_ / "config"));
+  link::InterfaceLink installed(
+      state_, driver_, clock_, dialogs_,
+      platform::ChooseSettingsLocation(program, false, folder_ / "config"));
   Start(&installed);
   form_->LoadDisplaySettings();
   EXPECT_EQ(form_->pos(), QPoint(21, 22));

@@ -81,12 +81,12 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   // The windows on the fixture's link, or on `link`.
-  void Start(InterfaceLink* link = nullptr) { StartOn(link != nullptr ? *link : link_); }
+  void Start(link::InterfaceLink* link = nullptr) { StartOn(link != nullptr ? *link : link_); }
 
   // The window on a link through `driver`, a wrapper of driver_ that watches
   // or changes some of its calls.
   void StartThrough(ftdi::FtDriver& driver) {
-    throughLink_ = std::make_unique<InterfaceLink>(
+    throughLink_ = std::make_unique<link::InterfaceLink>(
         state_, driver, clock_, dialogs_,
         platform::SettingsBesideExecutable(folder_ / "orvexa-interface"));
     StartOn(*throughLink_);
@@ -107,7 +107,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // The readout labels against the outputs `chip` has now.
   void ExpectReadoutOf(sim::VirtualChip& chip) const {
-    SharedState expected = state_;
+    link::SharedState expected = state_;
     for (std::size_t reg = 32; reg < 36; ++reg) {
       expected.RegMirror[reg] = chip.ReadRegister(reg);
     }
@@ -130,19 +130,19 @@ class MainWindowFixture : public ::testing::Test {
   platform::VirtualClock clock_{5000};
   sim::SimDriver driver_{clock_};
   RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_{state_, driver_, clock_, dialogs_,
-                      platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
+  link::SharedState state_;
+  link::InterfaceLink link_{state_, driver_, clock_, dialogs_,
+                            platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
   FakePriority priority_;
   platform::SystemServices system_{clock_, priority_};
   FakeScreenSaver screenSaver_;
   FakeUrlOpener urlOpener_;
-  std::unique_ptr<InterfaceLink> throughLink_;
+  std::unique_ptr<link::InterfaceLink> throughLink_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<TForm2> panel_;
 
  private:
-  void StartOn(InterfaceLink& link) {
+  void StartOn(link::InterfaceLink& link) {
     form_ = std::make_unique<TForm1>(MainWindowServices{state_, link, system_, dialogs_, clock_,
                                                         screenSaver_, urlOpener_, kMakerAddress});
     form_->Timer1->stop();

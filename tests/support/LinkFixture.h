@@ -73,8 +73,8 @@ class LinkFixture : public ::testing::Test {
   platform::VirtualClock clock_{1000};
   sim::SimDriver driver_;
   RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
+  link::SharedState state_;
+  link::InterfaceLink link_;
 };
 
 }  // namespace orvexa::testing
