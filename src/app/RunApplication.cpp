@@ -35,7 +35,7 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   InstallFontSubstitutes();
 
   link::SharedState state;
-  QtUserDialogs dialogs;
+  widgets::QtUserDialogs dialogs;
   link::InterfaceLink link(state, driver, clock, dialogs,
                            platform::LocateSettingsFile(options.executablePath));
   platform::SystemProcessPriority priority;

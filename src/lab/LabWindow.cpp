@@ -126,7 +126,7 @@ void LabWindow::CreateControls() {
   LblRun = NewLabel(this, "LblRun");
   LblRun->setWordWrap(false);
   LblRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  LblStale = NewStaleMark(this);
+  LblStale = widgets::NewStaleMark(this);
   auto* run = new QHBoxLayout;
   run->addWidget(Progress, 1);
   run->addWidget(BtnStop);
@@ -338,7 +338,7 @@ void LabWindow::SaveReportClick() {
 void LabWindow::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
-    PlaceOverAnchorOnScreen(*this, anchor_);
+    widgets::PlaceOverAnchorOnScreen(*this, anchor_);
   }
   QWidget::setVisible(visible);
 }

@@ -52,7 +52,7 @@ void TForm1::BtnLoadClick() {
   ShowConfiguration();
   bool written = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     written = chip::WriteConfiguration(link_);
   }
   if (!written) {

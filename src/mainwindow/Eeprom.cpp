@@ -12,7 +12,7 @@ void TForm1::BtnProgClick() {
   WaitPollIdle();
   chip::ProgramOutcome outcome = chip::ProgramOutcome::NotWritten;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     outcome = chip::ProgramEeprom(link_);
   }
   if (outcome != chip::ProgramOutcome::Programmed) {
@@ -30,7 +30,7 @@ void TForm1::BtnReadClick() {
   BtnRead->setEnabled(false);
   bool read = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     read = chip::ReadEepromConfiguration(link_);
   }
   if (read) {

@@ -11,8 +11,8 @@ namespace orvexa {
 
 void TForm1::WireHandlers() {
   connect(Btn_AR_pos, &QPushButton::clicked, this, [this] { Btn_AR_posClick(); });
-  OnBecameChecked(RbNumber, [this] { RbNumberClick(); });
-  OnBecameChecked(Rbdegrees, [this] { RbdegreesClick(); });
+  widgets::OnBecameChecked(RbNumber, [this] { RbNumberClick(); });
+  widgets::OnBecameChecked(Rbdegrees, [this] { RbdegreesClick(); });
   connect(BtnZeroCurrentPos, &QPushButton::clicked, this, [this] { BtnZeroCurrentPosClick(); });
   WireMonitoringHandlers();
   WireEditingHandlers();

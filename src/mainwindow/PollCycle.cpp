@@ -187,7 +187,7 @@ void TForm1::ShowMoreThanOneChipWarning() {
 void TForm1::ReloadConfiguration() {
   bool read = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     read = chip::ReadConfiguration(link_);
   }
   if (read) {
@@ -205,7 +205,7 @@ void TForm1::BtnONClick() {
   WaitPollIdle();
   bool scanned = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     link_.PowerOn();
     scanned = link_.QueryPower() && link_.ScanBus();
   }

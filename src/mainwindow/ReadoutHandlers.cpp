@@ -83,7 +83,7 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
   // blocking link traffic; a still position costs no paint. A change has
   // already asked for an update, and one synchronous repaint paints every
   // label waiting for one.
-  const std::array<ReadoutLabel*, 3> position = {LblPosRel, LabelPOSdeg, LabelPOSInc};
+  const std::array<widgets::ReadoutLabel*, 3> position = {LblPosRel, LabelPOSdeg, LabelPOSInc};
   for (std::size_t i = 0; i < position.size(); ++i) {
     if (position[i]->isVisible() && ShownLook::Of(*position[i]) != before[i]) {
       position[i]->repaint();
@@ -134,7 +134,7 @@ void TForm1::SetReadoutStale(bool stale) {
     return;
   }
   readoutStale_ = stale;
-  for (ReadoutLabel* label :
+  for (widgets::ReadoutLabel* label :
        {LblPosRel, LblPosAbs, LblMagnetSt, LblAGCgain, LblTaho, LabelPOSdeg, LabelPOSInc}) {
     label->SetStale(stale);
   }

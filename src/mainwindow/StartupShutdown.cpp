@@ -50,9 +50,9 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
   move(0, 0);
   CreateControls();
   CreateChart();
-  FitCaptionsToWidth(this);
+  widgets::FitCaptionsToWidth(this);
   for (QGroupBox* group : {GbChipAddress, GbZeroPreset}) {
-    FitIntoFrame(*group);
+    widgets::FitIntoFrame(*group);
   }
   WireHandlers();
   FormCreate();

@@ -49,11 +49,13 @@ namespace link {
 class InterfaceLink;
 struct SharedState;
 }  // namespace link
-
+namespace widgets {
 class GlyphButton;
-class LogoImage;
 class RadioGroup;
 class SpeedButton;
+}  // namespace widgets
+
+class LogoImage;
 class StatusBar;
 class TForm2;
 
@@ -165,7 +167,7 @@ class TForm1 : public QWidget {
   int OuterWidth() const;
 
   // Frame, header and status controls.
-  SpeedButton* SpeedButtonHide = nullptr;
+  widgets::SpeedButton* SpeedButtonHide = nullptr;
   QWidget* Panel1 = nullptr;
   LogoImage* Image321 = nullptr;
   QWidget* Panel2 = nullptr;
@@ -180,8 +182,8 @@ class TForm1 : public QWidget {
   // The Chart window, made with the main window and kept for the whole run.
   chart::ChartWindow* Chart = nullptr;
   QWidget* PanelHiddenDisplay = nullptr;
-  ReadoutLabel* LabelPOSdeg = nullptr;
-  ReadoutLabel* LabelPOSInc = nullptr;
+  widgets::ReadoutLabel* LabelPOSdeg = nullptr;
+  widgets::ReadoutLabel* LabelPOSInc = nullptr;
   // The box in use and how it answered lately, in the header row.
   QWidget* PanelLinkHealth = nullptr;
   QLabel* LblBoxSerial = nullptr;
@@ -195,23 +197,23 @@ class TForm1 : public QWidget {
   QCheckBox* CbBeriSkoz = nullptr;
   QPushButton* Btn_AR_pos = nullptr;
   QGroupBox* GbRelativePosition = nullptr;
-  ReadoutLabel* LblPosRel = nullptr;
+  widgets::ReadoutLabel* LblPosRel = nullptr;
   QRadioButton* RbNumber = nullptr;
   QRadioButton* Rbdegrees = nullptr;
   QGroupBox* GbAbsolutePosition = nullptr;
-  ReadoutLabel* LblPosAbs = nullptr;
+  widgets::ReadoutLabel* LblPosAbs = nullptr;
   QGroupBox* GbTachoInf = nullptr;
-  ReadoutLabel* LblTaho = nullptr;
+  widgets::ReadoutLabel* LblTaho = nullptr;
   QGroupBox* GbMagnetStatus = nullptr;
-  ReadoutLabel* LblMagnetSt = nullptr;
+  widgets::ReadoutLabel* LblMagnetSt = nullptr;
   QGroupBox* GbAGCgain = nullptr;
-  ReadoutLabel* LblAGCgain = nullptr;
+  widgets::ReadoutLabel* LblAGCgain = nullptr;
   QPushButton* BtnON = nullptr;
   QPushButton* BtnOFF = nullptr;
-  GlyphButton* BtnProg = nullptr;
-  GlyphButton* BtnRead = nullptr;
-  GlyphButton* BtnSave = nullptr;
-  GlyphButton* BtnLoad = nullptr;
+  widgets::GlyphButton* BtnProg = nullptr;
+  widgets::GlyphButton* BtnRead = nullptr;
+  widgets::GlyphButton* BtnSave = nullptr;
+  widgets::GlyphButton* BtnLoad = nullptr;
 
   // Settings controls.
   QGroupBox* GbChipAddress = nullptr;
@@ -221,21 +223,21 @@ class TForm1 : public QWidget {
   QLineEdit* EdPosZ = nullptr;
   QPushButton* BtnPresetZero = nullptr;
   QPushButton* BtnZeroCurrentPos = nullptr;
-  RadioGroup* RgACC = nullptr;
-  RadioGroup* RgREG35 = nullptr;
-  RadioGroup* RgPdee = nullptr;
-  RadioGroup* RgPDTR = nullptr;
-  RadioGroup* RgBufSel = nullptr;
-  RadioGroup* RgUVW = nullptr;
-  RadioGroup* RgSign = nullptr;
-  RadioGroup* RgDACT = nullptr;
-  RadioGroup* RgDAC = nullptr;
-  RadioGroup* RgSTH = nullptr;
-  RadioGroup* RgSSI = nullptr;
-  RadioGroup* RgAGCDis = nullptr;
-  RadioGroup* RgMONAGC = nullptr;
-  RadioGroup* RgPDint = nullptr;
-  RadioGroup* RgABRiDis = nullptr;
+  widgets::RadioGroup* RgACC = nullptr;
+  widgets::RadioGroup* RgREG35 = nullptr;
+  widgets::RadioGroup* RgPdee = nullptr;
+  widgets::RadioGroup* RgPDTR = nullptr;
+  widgets::RadioGroup* RgBufSel = nullptr;
+  widgets::RadioGroup* RgUVW = nullptr;
+  widgets::RadioGroup* RgSign = nullptr;
+  widgets::RadioGroup* RgDACT = nullptr;
+  widgets::RadioGroup* RgDAC = nullptr;
+  widgets::RadioGroup* RgSTH = nullptr;
+  widgets::RadioGroup* RgSSI = nullptr;
+  widgets::RadioGroup* RgAGCDis = nullptr;
+  widgets::RadioGroup* RgMONAGC = nullptr;
+  widgets::RadioGroup* RgPDint = nullptr;
+  widgets::RadioGroup* RgABRiDis = nullptr;
 
  signals:
   // Every view of the readout greys its values while they are not current.
@@ -271,7 +273,7 @@ class TForm1 : public QWidget {
   std::optional<std::uint32_t> lastReadoutTick_;
   bool lastReadoutFailed_ = false;
   bool readoutStale_ = false;
-  RadioGroup* FieldControl(const chip::FieldDef& def) const;
+  widgets::RadioGroup* FieldControl(const chip::FieldDef& def) const;
   void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
   // The panel draws its tacho scale for the range of the moment.
   void PassTachoRangeToPanel();

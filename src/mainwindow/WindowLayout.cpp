@@ -29,13 +29,14 @@ void TForm1::WireMonitoringHandlers() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(BtnON, &QPushButton::clicked, this, [this] { BtnONClick(); });
   connect(BtnOFF, &QPushButton::clicked, this, [this] { BtnOFFClick(); });
-  OnCheckedChange(CbBeriSkoz, [this] { CbBeriSkozClick(); });
-  connect(SpeedButtonHide, &SpeedButton::clicked, this, [this] { SpeedButtonHideClick(); });
-  connect(SpeedButtonHide, &SpeedButton::mouseEntered, this,
+  widgets::OnCheckedChange(CbBeriSkoz, [this] { CbBeriSkozClick(); });
+  connect(SpeedButtonHide, &widgets::SpeedButton::clicked, this,
+          [this] { SpeedButtonHideClick(); });
+  connect(SpeedButtonHide, &widgets::SpeedButton::mouseEntered, this,
           [this] { SpeedButtonHideMouseEnter(); });
-  OnCheckedChange(cbDisplay, [this] { cbDisplayClick(); });
-  OnCheckedChange(cbChart, [this] { cbChartClick(); });
-  OnCheckedChange(CbRelPosPnl, [this] { CbRelPosPnlClick(); });
+  widgets::OnCheckedChange(cbDisplay, [this] { cbDisplayClick(); });
+  widgets::OnCheckedChange(cbChart, [this] { cbChartClick(); });
+  widgets::OnCheckedChange(CbRelPosPnl, [this] { CbRelPosPnlClick(); });
   connect(Image321, &LogoImage::clicked, this, [this] { Image321Click(); });
   connect(ButtonSaveDisplaySettings, &QPushButton::clicked, this,
           [this] { ButtonSaveDisplaySettingsClick(); });

@@ -62,7 +62,7 @@ TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), mainWindow_
   connect(ImgView, &LayeredImageView::mouseDown, this, &TForm2::ImgViewMouseDown);
   connect(ImgView, &LayeredImageView::mouseMove, this, &TForm2::ImgViewMouseMove);
 
-  FitCaptionsToWidth(this);
+  widgets::FitCaptionsToWidth(this);
   FormCreate();
 }
 
@@ -140,7 +140,7 @@ void TForm2::ImgViewMouseMove(Qt::KeyboardModifiers, int X, int Y) {
 void TForm2::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
-    PlaceOverAnchorOnScreen(*this, mainWindow_);
+    widgets::PlaceOverAnchorOnScreen(*this, mainWindow_);
   }
   QWidget::setVisible(visible);
 }

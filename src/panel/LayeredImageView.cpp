@@ -172,7 +172,7 @@ void LayeredImageView::paintEvent(QPaintEvent* event) {
   QPainter offscreen(&content);
   paintContent(offscreen, rect());
   offscreen.end();
-  painter.drawImage(QPoint(0, 0), Greyed(content));
+  painter.drawImage(QPoint(0, 0), widgets::Greyed(content));
 }
 
 void LayeredImageView::paintContent(QPainter& painter, const QRect& area) {

@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 BusyCursor::BusyCursor() {
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -13,4 +13,4 @@ BusyCursor::~BusyCursor() {
   QGuiApplication::restoreOverrideCursor();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -53,4 +53,4 @@ void FitCaptionsToWidth(QWidget* root) {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

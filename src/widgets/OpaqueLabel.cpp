@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -109,4 +109,4 @@ void OpaqueLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -5,7 +5,7 @@
 
 #include "FileDialogFilter.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::optional<std::string> QtUserDialogs::AskFileName(const platform::FileDialog
   return files.first().toStdString();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -11,7 +11,7 @@
 
 class QMessageBox;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // The program's message boxes and file dialogs as Qt shows them, modal over
 // the parent window. Texts and paths cross the interface as UTF-8.
@@ -49,4 +49,4 @@ void SetUpQuestionBox(QMessageBox& box, const platform::UserMessage& question);
 void SetUpFileDialog(QFileDialog& dialog, const platform::FileDialogOptions& options,
                      QFileDialog::AcceptMode mode);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -12,7 +12,7 @@
 
 #include "RadioItemCells.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -179,4 +179,4 @@ void RadioGroup::ArrangeItems() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

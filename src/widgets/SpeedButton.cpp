@@ -6,7 +6,7 @@
 
 #include "GlyphStrip.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -64,4 +64,4 @@ void SpeedButton::paintEvent(QPaintEvent* event) {
   painter.drawPixmap(target, image);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -187,10 +187,10 @@ TEST_F(ChartWindowTest, StaleValuesAreGreyedAndMarked) {
   EXPECT_FALSE(window_->LblStale->isVisible());
   window_->SetStale(true);
   EXPECT_TRUE(window_->LblStale->isVisible());
-  EXPECT_EQ(window_->LblValues->palette().color(QPalette::WindowText), StaleTextColour());
+  EXPECT_EQ(window_->LblValues->palette().color(QPalette::WindowText), widgets::StaleTextColour());
   window_->SetStale(false);
   EXPECT_FALSE(window_->LblStale->isVisible());
-  EXPECT_NE(window_->LblValues->palette().color(QPalette::WindowText), StaleTextColour());
+  EXPECT_NE(window_->LblValues->palette().color(QPalette::WindowText), widgets::StaleTextColour());
 }
 
 TEST_F(ChartWindowTest, TheCursorShowsTheValuesUnderTheMouse) {

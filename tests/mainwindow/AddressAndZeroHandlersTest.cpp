@@ -87,7 +87,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAcknowledgedAddressIsUsedAtOnce) {
 
   // The next operation finds the chip at 7 before any bus scan.
   box_->ClearRecord();
-  Control<RadioGroup>("RgSign")->SetItemIndex(0);
+  Control<widgets::RadioGroup>("RgSign")->SetItemIndex(0);
   EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', 15, 49, 'Y', 14, 49, 0xA0, 0x4D, 'Y', 15, 49}));
   EXPECT_TRUE(dialogs_.messages.empty());
 }

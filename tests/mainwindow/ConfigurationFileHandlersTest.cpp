@@ -105,7 +105,7 @@ TEST_F(ConfigurationFileHandlersTest, SavingAndLoadingBackReproducesTheRegisters
   EXPECT_FALSE(dialogs_.lastFileOptions.confirmOverwrite);
   EXPECT_EQ(ChipConfig(), kFileConfig);
   EXPECT_EQ(MirrorConfig(), kFileConfig);
-  EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 3);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 3);
   EXPECT_EQ(form_->EdPosZ->text(), "564");
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_TRUE(dialogs_.questions.empty());
@@ -261,7 +261,7 @@ TEST_F(ConfigurationFileHandlersTest, AFileWithAnotherAddressMovesTheChipThereWh
 TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShowsTheChip) {
   std::vector<int> resolutionShownWhileOpen;
   dialogs_.whileOpen = [&](const platform::UserMessage&) {
-    resolutionShownWhileOpen.push_back(Control<RadioGroup>("RgACC")->ItemIndex());
+    resolutionShownWhileOpen.push_back(Control<widgets::RadioGroup>("RgACC")->ItemIndex());
   };
   box_->Faults().refuseWrites = true;
   Load(FileWith(kFileBytes));
@@ -269,7 +269,7 @@ TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShow
   // The file's configuration was shown before the writes, and the message
   // came before the chip was read again.
   EXPECT_EQ(resolutionShownWhileOpen, std::vector<int>{3});
-  EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 0);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 0);
   EXPECT_EQ(MirrorConfig(), kChipConfig);
   EXPECT_EQ(ChipConfig(), kChipConfig);
 }

@@ -302,7 +302,7 @@ TEST_F(ControlsTest, EveryControlHasItsPlaceTextStartStateAndHint) {
 TEST_F(ControlsTest, EveryRadioGroupHasItsPlaceCaptionItemsAndHint) {
   for (const GroupCase& g : kGroups) {
     SCOPED_TRACE(g.name);
-    auto* group = Control<RadioGroup>(g.name);
+    auto* group = Control<widgets::RadioGroup>(g.name);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->parentWidget(), form_.get());
     EXPECT_EQ(group->geometry(), g.place);
@@ -352,12 +352,12 @@ TEST_F(ControlsTest, NoCaptionIsCutOff) {
   for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
     const QString text = button->text();
     if (text.isEmpty() || button == form_->CbBeriSkoz ||
-        qobject_cast<RadioGroup*>(button->parentWidget()) != nullptr) {
+        qobject_cast<widgets::RadioGroup*>(button->parentWidget()) != nullptr) {
       continue;  // the wrapping box and the groups' items are measured elsewhere
     }
     SCOPED_TRACE(button->objectName().toStdString());
     const int needed = button->fontMetrics().horizontalAdvance(text);
-    const int available = CaptionRoom(*button);
+    const int available = widgets::CaptionRoom(*button);
     EXPECT_LE(needed, available) << text.toStdString();
   }
   for (QGroupBox* group : form_->findChildren<QGroupBox*>()) {

@@ -67,7 +67,7 @@ class EepromTest : public MainWindowFixture {
 
   // Records in enabledWhileOpen_ whether the button was enabled while each
   // message was open.
-  void WatchWhileMessagesAreOpen(GlyphButton* button) {
+  void WatchWhileMessagesAreOpen(widgets::GlyphButton* button) {
     dialogs_.whileOpen = [this, button](const platform::UserMessage&) {
       enabledWhileOpen_.push_back(button->isEnabled());
     };
@@ -77,7 +77,7 @@ class EepromTest : public MainWindowFixture {
     return {{platform::MessageIcon::Warning, "Error", text}};
   }
 
-  RadioGroup* Pdee() const { return Control<RadioGroup>("RgPdee"); }
+  widgets::RadioGroup* Pdee() const { return Control<widgets::RadioGroup>("RgPdee"); }
 
   sim::VirtualBox* box_ = nullptr;
   sim::VirtualChip* chip_ = nullptr;
@@ -186,7 +186,7 @@ TEST_F(EepromTest, ReadingFollowsTheStoredAddressAndShowsTheStoredConfiguration)
   EXPECT_EQ(box_->CommandLog().back().request[1], 9 * 2);
   EXPECT_EQ(state_.ChipAddress, 9);
   EXPECT_EQ(form_->EdNaslovCipa->text(), "9");
-  EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 3);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 3);
   EXPECT_EQ(state_.ResolutionCounts, 512);
   EXPECT_TRUE(form_->BtnRead->isEnabled());
 }

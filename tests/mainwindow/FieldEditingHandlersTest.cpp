@@ -23,7 +23,7 @@ class FieldEditingHandlersTest : public MainWindowFixture {
     box_->ClearRecord();
   }
 
-  RadioGroup* Group(const char* name) const { return Control<RadioGroup>(name); }
+  widgets::RadioGroup* Group(const char* name) const { return Control<widgets::RadioGroup>(name); }
 
   // What the window sends for one field edit of `reg` at address 0: read,
   // write, read back.
@@ -94,7 +94,7 @@ TEST_F(FieldEditingHandlersTest, SsiItemsAreWrittenAsTheirCodesAndCode10ShowsAsT
   chip_->SetRegister(51, 0x1000);  // code 10, never written by the program
   state_.RegMirror[51] = 0x1000;
   form_->ShowConfiguration();
-  RadioGroup* ssi = Group("RgSSI");
+  widgets::RadioGroup* ssi = Group("RgSSI");
   EXPECT_EQ(ssi->ItemIndex(), 0);
   EXPECT_TRUE(box_->SentBytes().empty());
 

@@ -301,7 +301,7 @@ TEST_F(ReadoutHandlersTest, AFailedReadShowsNoDataAndKeepsTheRest) {
   // What is kept is no longer current, and drawn so.
   EXPECT_TRUE(form_->ReadoutStale());
   for (QLabel* label : {form_->LblPosRel, form_->LabelPOSInc, form_->LabelPOSdeg}) {
-    EXPECT_EQ(FontColour(label), StaleTextColour()) << label->objectName().toStdString();
+    EXPECT_EQ(FontColour(label), widgets::StaleTextColour()) << label->objectName().toStdString();
   }
   EXPECT_TRUE(form_->LblPosRel->Flagged());
   EXPECT_TRUE(panel_->Stale());

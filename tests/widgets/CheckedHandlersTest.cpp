@@ -10,7 +10,7 @@
 
 #include "CheckedHandlers.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 class CheckedHandlersTest : public ::testing::Test {
@@ -65,4 +65,4 @@ TEST_F(CheckedHandlersTest, ARadioButtonHandlerRunsOnlyWhenItBecomesChecked) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

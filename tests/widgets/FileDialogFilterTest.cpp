@@ -5,7 +5,7 @@
 
 #include "FileDialogFilter.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 struct Conversion {
@@ -39,4 +39,4 @@ TEST(FileDialogFilterTest, TheDefaultExtensionBecomesABareSuffix) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -6,7 +6,7 @@
 
 #include "GlyphButton.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 TEST(GlyphButtonTest, TheCaptionIsBoldInTheParentsFont) {
@@ -38,4 +38,4 @@ TEST(GlyphButtonTest, TheSecondImageOfTheStripIsTheDisabledLook) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

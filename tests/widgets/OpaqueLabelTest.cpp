@@ -11,7 +11,7 @@
 
 #include "OpaqueLabel.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 // Counts the paint events a widget receives.
@@ -168,4 +168,4 @@ TEST(OpaqueLabelTest, ARepaintPaintsTheLabelAloneNotTheParentBeneath) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

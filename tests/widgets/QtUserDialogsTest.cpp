@@ -17,7 +17,7 @@
 #include "ModalAnswer.h"
 #include "QtUserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 using orvexa::testing::ModalAnswer;
@@ -208,4 +208,4 @@ TEST_F(QtUserDialogsFileTest, SavingOverAnExistingFileAsksFirstWhenTold) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -12,7 +12,7 @@
 
 #include "RadioGroup.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 const QStringList kResolutions = {"4096", "2048", "1024", "512", "256", "128", "64", "32"};
@@ -228,4 +228,4 @@ TEST_F(RadioGroupTest, EachTextLiesNearerItsOwnIndicatorThanTheNext) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -2,7 +2,7 @@
 
 #include "RadioItemCells.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 TEST(RadioItemCellsTest, ItemsFillColumnsInOrderInEqualColumnsWhenTheyFit) {
@@ -42,4 +42,4 @@ TEST(RadioItemCellsTest, LeftoverHeightIsSplitAroundTheRowsAndLeftoverWidthGoesL
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

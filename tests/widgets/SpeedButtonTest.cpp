@@ -13,7 +13,7 @@
 
 #include "SpeedButton.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 // One plain colour per glyph image, in the strip's order: up, disabled,
@@ -107,4 +107,4 @@ TEST_F(SpeedButtonTest, TheHintSetOnMouseEnterIsTheOneShown) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

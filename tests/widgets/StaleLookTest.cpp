@@ -7,7 +7,7 @@
 #include "ReadoutLabel.h"
 #include "StaleLook.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 TEST(StaleLookTest, AReadoutLabelIsBlueRedWhenFlaggedAndGreyWhileStale) {
@@ -59,4 +59,4 @@ TEST(StaleLookTest, AGreyedPictureHasNoColourAndNothingDarkerThanMidGrey) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets
