@@ -160,7 +160,7 @@ void PerfSession::EndRefreshRun() {
 }
 
 void PerfSession::ShowPanel(std::function<void()> then) {
-  TForm2* panel = mainWindow_.Panel();
+  panel::TForm2* panel = mainWindow_.Panel();
   if (!mainWindow_.cbDisplay->isChecked()) {
     mainWindow_.cbDisplay->click();
   }
@@ -181,7 +181,7 @@ void PerfSession::ShowChart(std::function<void()> then) {
 }
 
 void PerfSession::TimePanel() {
-  TForm2& panel = *mainWindow_.Panel();
+  panel::TForm2& panel = *mainWindow_.Panel();
   results_.panelTimed = true;
   results_.panelViewWidth = panel.ImgView->width();
   results_.panelViewHeight = panel.ImgView->height();

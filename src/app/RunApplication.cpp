@@ -46,7 +46,7 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   TForm1 Form1(
       {state, link, system, dialogs, clock, screenSaver, urlOpener, ORVEXA_MAKER_WEB_ADDRESS});
   dialogs.SetParentWindow(&Form1);
-  TForm2 Form2(&Form1);
+  panel::TForm2 Form2(&Form1);
   Form1.SetPanel(&Form2);
   Form1.show();
   if (options.afterStart) {

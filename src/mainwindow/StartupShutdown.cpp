@@ -61,11 +61,11 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetPanel(TForm2* panel) {
+void TForm1::SetPanel(panel::TForm2* panel) {
   Form2 = panel;
-  connect(Form2, &TForm2::zeroSpotClicked, this, [this] { BtnZeroCurrentPosClick(); });
-  connect(Form2, &TForm2::deactivated, this, [this] { PanelDeactivated(); });
-  connect(this, &TForm1::ReadoutStaleChanged, Form2, &TForm2::SetStale);
+  connect(Form2, &panel::TForm2::zeroSpotClicked, this, [this] { BtnZeroCurrentPosClick(); });
+  connect(Form2, &panel::TForm2::deactivated, this, [this] { PanelDeactivated(); });
+  connect(this, &TForm1::ReadoutStaleChanged, Form2, &panel::TForm2::SetStale);
   Form2->SetStale(readoutStale_);
   PassTachoRangeToPanel();
 }

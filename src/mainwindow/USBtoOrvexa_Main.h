@@ -54,10 +54,12 @@ class GlyphButton;
 class RadioGroup;
 class SpeedButton;
 }  // namespace widgets
+namespace panel {
+class TForm2;
+}  // namespace panel
 
 class LogoImage;
 class StatusBar;
-class TForm2;
 
 // What the main window works with; all of it lives for the whole run.
 struct MainWindowServices {
@@ -83,8 +85,8 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   // The analogue panel is made after the main window.
-  void SetPanel(TForm2* panel);
-  TForm2* Panel() const { return Form2; }
+  void SetPanel(panel::TForm2* panel);
+  panel::TForm2* Panel() const { return Form2; }
 
   // Start-up and shutdown.
   void FormCreate();
@@ -348,7 +350,7 @@ class TForm1 : public QWidget {
   link::SharedState& state_;
   link::InterfaceLink& link_;
   platform::UserDialogs& dialogs_;
-  TForm2* Form2 = nullptr;
+  panel::TForm2* Form2 = nullptr;
 };
 
 }  // namespace orvexa

@@ -12,7 +12,7 @@
 #include "FirstPlacement.h"
 #include "PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 constexpr int kTachoNeedleOpacity = 150;
@@ -161,4 +161,4 @@ void TForm2::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

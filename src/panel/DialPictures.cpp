@@ -5,7 +5,7 @@
 
 #include "PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 
 QImage LoadDialPicture(const QString& fileName) {
   return LoadDialPicture(fileName, {QDir::currentPath(), QCoreApplication::applicationDirPath()});
@@ -22,4 +22,4 @@ QImage LoadDialPicture(const QString& fileName, const QStringList& folders) {
   return picture;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 constexpr int kPositionLabelCount = 8;
@@ -106,4 +106,4 @@ bool IsOnZeroSpot(int viewWidth, int viewHeight, int x, int y) {
   return 0.397 < fx && fx < 0.602 && 0.681 < fy && fy < 0.733;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -9,7 +9,7 @@
 
 #include "StaleLook.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 // Labels are sized as on a 96 dpi screen, whatever resolution a picture file
@@ -204,4 +204,4 @@ void LayeredImageView::mouseMoveEvent(QMouseEvent* event) {
   emit mouseMove(event->modifiers(), at.x(), at.y());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

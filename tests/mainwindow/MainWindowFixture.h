@@ -139,14 +139,14 @@ class MainWindowFixture : public ::testing::Test {
   FakeUrlOpener urlOpener_;
   std::unique_ptr<link::InterfaceLink> throughLink_;
   std::unique_ptr<TForm1> form_;
-  std::unique_ptr<TForm2> panel_;
+  std::unique_ptr<panel::TForm2> panel_;
 
  private:
   void StartOn(link::InterfaceLink& link) {
     form_ = std::make_unique<TForm1>(MainWindowServices{state_, link, system_, dialogs_, clock_,
                                                         screenSaver_, urlOpener_, kMakerAddress});
     form_->Timer1->stop();
-    panel_ = std::make_unique<TForm2>(form_.get());
+    panel_ = std::make_unique<panel::TForm2>(form_.get());
     form_->SetPanel(panel_.get());
   }
 };

@@ -15,7 +15,7 @@
 #include "PanelTestSupport.h"
 #include "PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 using testing::Near;
@@ -334,4 +334,4 @@ TEST(AnaloguePanelWindow, DeactivationReportsOnlyAHandOverWithinTheProgram) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -7,7 +7,7 @@
 #include "PanelTestSupport.h"
 #include "PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 using testing::PlainPicture;
@@ -67,4 +67,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LookupCase>& row) { return row.param.name; });
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel

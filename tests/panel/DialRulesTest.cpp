@@ -2,7 +2,7 @@
 
 #include "DialRules.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 TEST(NeedleAngles, FollowTheFractionsOfFullScale) {
@@ -124,4 +124,4 @@ TEST(ZeroSpot, BoundsAreExcludedAndMeasuredInTheCentredSquare) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel
