@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path settingsFolder = FreshSettingsFolder();
   orvexa::ApplicationOptions application;
   application.executablePath = settingsFolder / "orvexa-perf";
-  application.afterStart = [&](orvexa::TForm1& mainWindow) {
+  application.afterStart = [&](orvexa::mainwindow::TForm1& mainWindow) {
     // Owned by the main window.
     new orvexa::perf::PerfSession(mainWindow, driver, driverCpu, clock, options, mainEntered,
                                   results);

@@ -33,7 +33,7 @@ double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
 
 }  // namespace
 
-PerfSession::PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter,
+PerfSession::PerfSession(mainwindow::TForm1& mainWindow, ReadoutCountingDriver& counter,
                          const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
                          const PerfOptions& options, Instant mainEntered, PerfResults& results)
     : QObject(&mainWindow),

@@ -21,7 +21,7 @@
 
 namespace {
 
-void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::TForm1& mainWindow) {
+void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::mainwindow::TForm1& mainWindow) {
   auto* bench = new orvexa::bench::VirtualBench(driver);
   // Gone before the application is, as every window must be.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, bench, &QObject::deleteLater);
@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
     orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(*programOptions.driver);
     options.driverProblem = system.problem;
     // Ended as orvexa-interface is: the chip switched off, the box closed.
-    options.afterStart = [](orvexa::TForm1& mainWindow) {
+    options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
       orvexa::CloseOnTerminationSignal(mainWindow);
     };
     return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
   }
   orvexa::sim::SimDriver driver(clock);
   orvexa::AddDemoBox(driver);
-  options.afterStart = [&driver](orvexa::TForm1& mainWindow) {
+  options.afterStart = [&driver](orvexa::mainwindow::TForm1& mainWindow) {
     orvexa::CloseOnTerminationSignal(mainWindow);
     OpenBenchBeside(driver, mainWindow);
   };

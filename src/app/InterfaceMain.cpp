@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   orvexa::ApplicationOptions options;
   options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   options.driverProblem = system.problem;
-  options.afterStart = [](orvexa::TForm1& mainWindow) {
+  options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
     orvexa::CloseOnTerminationSignal(mainWindow);
   };
   return orvexa::RunApplication(argc, argv, *system.driver, clock, options);

@@ -32,7 +32,7 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   QApplication::setApplicationName("Orvexa interface");
   QApplication::setDesktopFileName("example.orvexa.OrvexaInterface");
   QApplication::setWindowIcon(QIcon(pictures::CompiledPicturePath(pictures::kApplicationIcon)));
-  InstallFontSubstitutes();
+  mainwindow::InstallFontSubstitutes();
 
   link::SharedState state;
   widgets::QtUserDialogs dialogs;
@@ -43,7 +43,7 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   SystemScreenSaver screenSaver(clock);
   DesktopUrlOpener urlOpener;
 
-  TForm1 Form1(
+  mainwindow::TForm1 Form1(
       {state, link, system, dialogs, clock, screenSaver, urlOpener, ORVEXA_MAKER_WEB_ADDRESS});
   dialogs.SetParentWindow(&Form1);
   panel::TForm2 Form2(&Form1);

@@ -10,10 +10,11 @@ class Clock;
 namespace orvexa::ftdi {
 class FtDriver;
 }  // namespace orvexa::ftdi
+namespace orvexa::mainwindow {
+class TForm1;
+}  // namespace orvexa::mainwindow
 
 namespace orvexa {
-
-class TForm1;
 
 struct ApplicationOptions {
   // The settings file lies beside this path, or, when the program is
@@ -21,7 +22,7 @@ struct ApplicationOptions {
   std::filesystem::path executablePath;
   // Runs once both windows exist, before the message loop (the demo opens
   // its bench here).
-  std::function<void(TForm1&)> afterStart;
+  std::function<void(mainwindow::TForm1&)> afterStart;
   // Why the driver reaches no device (its library is missing), told once
   // when the main window is up; empty when all is well.
   std::string driverProblem;

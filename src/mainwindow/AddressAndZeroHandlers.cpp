@@ -9,7 +9,7 @@
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -148,4 +148,4 @@ void TForm1::BtnZeroCurrentPosClick() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -9,7 +9,7 @@
 #include "TimedReadout.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 void TForm1::CreateChart() {
   chart::RecordingServices recording{services_.clock, dialogs_,
@@ -32,4 +32,4 @@ void TForm1::FeedChart(const chip::ReadoutRecord& record, const analysis::TimedR
   Chart->AddReadout(record, timed);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

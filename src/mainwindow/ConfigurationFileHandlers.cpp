@@ -7,7 +7,7 @@
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool TForm1::ConfirmLoad(const chip::ConfigurationFileContent& content) {
   return true;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

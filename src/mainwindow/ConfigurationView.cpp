@@ -11,7 +11,7 @@
 #include "Readout.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -67,4 +67,4 @@ void TForm1::ShowConfiguration() {
   state_.FieldEditsArmed = true;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -16,7 +16,7 @@
 #include "PathText.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -193,4 +193,4 @@ void TForm1::ButtonLoadDisplaySettingsClick() {
   LoadDisplaySettings();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -5,7 +5,7 @@
 #include "GlyphButton.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 void TForm1::BtnProgClick() {
   BtnProg->setEnabled(false);
@@ -42,4 +42,4 @@ void TForm1::BtnReadClick() {
   BtnRead->setEnabled(true);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

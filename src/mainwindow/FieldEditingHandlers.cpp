@@ -15,7 +15,7 @@
 #include "USBtoOrvexa_Main.h"
 #include "UserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -157,4 +157,4 @@ void TForm1::RgDACTClick() {
   EditConfigField(chip::Field(chip::ConfigField::DACT));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -10,7 +10,7 @@
 
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -79,4 +79,4 @@ void TForm1::AssignHints() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

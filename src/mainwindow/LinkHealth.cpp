@@ -4,7 +4,7 @@
 
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -41,4 +41,4 @@ void TForm1::ShowLinkHealth() {
                                                          : QColor(255, 0, 0));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

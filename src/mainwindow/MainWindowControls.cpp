@@ -23,7 +23,7 @@
 #include "USBtoOrvexa_Main.h"
 #include "WrappingCheckBox.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -270,4 +270,4 @@ void TForm1::CreateSettingsControls() {
                     404, 232, 38);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -7,7 +7,7 @@
 #include "CheckedHandlers.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 void TForm1::WireHandlers() {
   connect(Btn_AR_pos, &QPushButton::clicked, this, [this] { Btn_AR_posClick(); });
@@ -18,4 +18,4 @@ void TForm1::WireHandlers() {
   WireEditingHandlers();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -24,7 +24,7 @@
 #include "StatusBar.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -235,4 +235,4 @@ void TForm1::CbBeriSkozClick() {
   Btn_AR_pos->setEnabled(!CbBeriSkoz->isChecked());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -14,7 +14,7 @@
 #include "TimedReadout.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -172,4 +172,4 @@ void TForm1::RbdegreesClick() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -17,7 +17,7 @@
 #include "SystemServices.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -140,4 +140,4 @@ int TForm1::OuterWidth() const {
   return width() + kFrameWidth;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -4,7 +4,7 @@
 #include "StatusBar.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -29,4 +29,4 @@ QString TForm1::StatusNote() const {
   return StBar1->Note();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -21,42 +21,42 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-namespace orvexa {
-
-namespace chip {
+namespace orvexa::chip {
 struct ConfigurationFileContent;
 struct ControlEnable;
 struct FieldDef;
 struct Readout;
 struct ReadoutRecord;
-}  // namespace chip
+}  // namespace orvexa::chip
 
-namespace chart {
+namespace orvexa::chart {
 class ChartWindow;
-}  // namespace chart
-namespace analysis {
+}  // namespace orvexa::chart
+namespace orvexa::analysis {
 struct TimedReadout;
-}  // namespace analysis
+}  // namespace orvexa::analysis
 
-namespace platform {
+namespace orvexa::platform {
 class Clock;
 class ScreenSaver;
 class SystemServices;
 class UrlOpener;
 class UserDialogs;
-}  // namespace platform
-namespace link {
+}  // namespace orvexa::platform
+namespace orvexa::link {
 class InterfaceLink;
 struct SharedState;
-}  // namespace link
-namespace widgets {
+}  // namespace orvexa::link
+namespace orvexa::widgets {
 class GlyphButton;
 class RadioGroup;
 class SpeedButton;
-}  // namespace widgets
-namespace panel {
+}  // namespace orvexa::widgets
+namespace orvexa::panel {
 class TForm2;
-}  // namespace panel
+}  // namespace orvexa::panel
+
+namespace orvexa::mainwindow {
 
 class LogoImage;
 class StatusBar;
@@ -353,4 +353,4 @@ class TForm1 : public QWidget {
   panel::TForm2* Form2 = nullptr;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

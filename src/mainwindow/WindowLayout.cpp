@@ -12,7 +12,7 @@
 #include "SpeedButton.h"
 #include "USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -130,4 +130,4 @@ void TForm1::PanelDeactivated() {
   UnfoldSettingsArea();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

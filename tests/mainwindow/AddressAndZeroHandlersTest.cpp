@@ -8,7 +8,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -233,4 +236,4 @@ TEST_F(AddressAndZeroHandlersTest, LosingTheFocusOtherwiseIsNotLeavingTheField) 
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -14,7 +14,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 std::optional<Qt::CursorShape> OverrideShape() {
@@ -107,4 +110,4 @@ TEST_F(BusyCursorTest, AMessageOfTheHandlerIsShownWithTheUsualCursor) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -15,7 +15,10 @@
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class ChartTest : public MainWindowFixture {
@@ -188,4 +191,4 @@ TEST_F(ChartTest, ARecordingHoldsEveryReadoutOfThePollCycle) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

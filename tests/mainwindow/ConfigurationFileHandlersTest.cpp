@@ -10,7 +10,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Config = std::array<std::uint16_t, 8>;
@@ -275,4 +278,4 @@ TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShow
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

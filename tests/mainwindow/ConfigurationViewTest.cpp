@@ -11,7 +11,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class ConfigurationViewTest : public MainWindowFixture {
@@ -190,4 +193,4 @@ TEST_F(ConfigurationViewTest, DegreesShowFourDecimalsUntilTheNextLiveReadout) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -16,7 +16,10 @@
 #include "RadioGroup.h"
 #include "SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 QString TextOf(const QWidget* widget) {
@@ -367,4 +370,4 @@ TEST_F(ControlsTest, NoCaptionIsCutOff) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -12,7 +12,10 @@
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,4 +133,4 @@ TEST_F(DisplaySettingsInputTest, ASerialThatIsNotUtf8NamesASectionThatComesBack)
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -13,7 +13,10 @@
 #include "MainWindowFixture.h"
 #include "SettingsLocation.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class DisplaySettingsTest : public MainWindowFixture {
@@ -311,4 +314,4 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -8,7 +8,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Config = std::array<std::uint16_t, 8>;
@@ -231,4 +234,4 @@ TEST_F(EepromTest, ReadingWritesNothingWhenRegister48CannotBeRead) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

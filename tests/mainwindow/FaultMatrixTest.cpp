@@ -18,7 +18,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Registers = std::array<std::uint16_t, link::kRegisterCount>;
@@ -510,4 +513,4 @@ INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrixTest,
                          });
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -9,7 +9,10 @@
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -270,4 +273,4 @@ TEST_F(FieldEditingHandlersTest, AnEditWaitsUntilARunningPollTickHasEnded) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

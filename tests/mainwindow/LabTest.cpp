@@ -24,7 +24,10 @@
 #include "LabWindow.h"
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 double PhaseDifference(double a, double b) {
@@ -261,4 +264,4 @@ TEST_F(LabTest, TheReportHoldsEveryFigureAndThePlots) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -6,7 +6,10 @@
 #include "MainWindowFixture.h"
 #include "SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 const QColor kRed(255, 0, 0);
@@ -141,4 +144,4 @@ TEST_F(LinkHealthTest, AReconnectedBoxStartsAFreshRecord) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -138,13 +138,13 @@ class MainWindowFixture : public ::testing::Test {
   FakeScreenSaver screenSaver_;
   FakeUrlOpener urlOpener_;
   std::unique_ptr<link::InterfaceLink> throughLink_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<mainwindow::TForm1> form_;
   std::unique_ptr<panel::TForm2> panel_;
 
  private:
   void StartOn(link::InterfaceLink& link) {
-    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link, system_, dialogs_, clock_,
-                                                        screenSaver_, urlOpener_, kMakerAddress});
+    form_ = std::make_unique<mainwindow::TForm1>(mainwindow::MainWindowServices{
+        state_, link, system_, dialogs_, clock_, screenSaver_, urlOpener_, kMakerAddress});
     form_->Timer1->stop();
     panel_ = std::make_unique<panel::TForm2>(form_.get());
     form_->SetPanel(panel_.get());

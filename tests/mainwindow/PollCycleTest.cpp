@@ -13,7 +13,10 @@
 #include "RadioGroup.h"
 #include "SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -444,4 +447,4 @@ TEST_F(PollCycleTest, AReconnectionFailureIsShownOnceUntilTheDeviceListChanges) 
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

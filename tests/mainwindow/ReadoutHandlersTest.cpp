@@ -16,7 +16,10 @@
 #include "SpeedButton.h"
 #include "StaleLook.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Outputs = std::array<std::uint16_t, 4>;  // registers 32 to 35
@@ -435,4 +438,4 @@ TEST_F(ReadoutHandlersTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

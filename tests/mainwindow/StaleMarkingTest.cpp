@@ -10,7 +10,10 @@
 #include "MainWindowFixture.h"
 #include "StaleLook.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class StaleMarkingTest : public MainWindowFixture {
@@ -108,4 +111,4 @@ TEST_F(StaleMarkingTest, AReloadedConfigurationIsCurrent) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

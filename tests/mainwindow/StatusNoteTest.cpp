@@ -5,7 +5,10 @@
 #include "GlyphButton.h"
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class StatusNoteTest : public MainWindowFixture {
@@ -68,4 +71,4 @@ TEST_F(StatusNoteTest, AFailureIsNotNoted) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -9,7 +9,10 @@
 #include "MainWindowFixture.h"
 #include "SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class WindowLayoutTest : public MainWindowFixture {
@@ -184,4 +187,4 @@ TEST_F(WindowLayoutTest, TheLogoOpensTheMakersWebAddress) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

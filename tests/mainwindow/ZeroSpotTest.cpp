@@ -3,7 +3,10 @@
 
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class ZeroSpotTest : public MainWindowFixture {
@@ -57,4 +60,4 @@ TEST_F(ZeroSpotTest, WithoutOutputsNothingIsWrittenOrShown) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow
