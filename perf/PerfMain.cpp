@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   orvexa::platform::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
-  orvexa::sim::VirtualBox& demoBox = orvexa::AddDemoBox(box);
+  orvexa::sim::VirtualBox& demoBox = orvexa::sim::AddDemoBox(box);
   if (options.magnetStill) {
     // A readout that never changes: what the program costs when nothing moves.
     for (const auto& chip : demoBox.Chips()) {
@@ -137,14 +137,14 @@ int main(int argc, char** argv) {
   orvexa::perf::PerfResults results;
 
   const std::filesystem::path settingsFolder = FreshSettingsFolder();
-  orvexa::ApplicationOptions application;
+  orvexa::app::ApplicationOptions application;
   application.executablePath = settingsFolder / "orvexa-perf";
   application.afterStart = [&](orvexa::mainwindow::TForm1& mainWindow) {
     // Owned by the main window.
     new orvexa::perf::PerfSession(mainWindow, driver, driverCpu, clock, options, mainEntered,
                                   results);
   };
-  const int exitCode = orvexa::RunApplication(argc, argv, driver, clock, application);
+  const int exitCode = orvexa::app::RunApplication(argc, argv, driver, clock, application);
   std::filesystem::remove_all(settingsFolder);
 
   results.peakResidentMiB = orvexa::perf::PeakResidentMiB();

@@ -69,7 +69,7 @@ RecordingFigures RecordInVirtualTime(int hours) {
 
   platform::VirtualClock clock;
   sim::SimDriver driver(clock);
-  sim::VirtualBox& box = AddDemoBox(driver);
+  sim::VirtualBox& box = sim::AddDemoBox(driver);
   link::SharedState state;
   state.LinkBaudRate = 250000;
   state.LinkWordLength = 8;

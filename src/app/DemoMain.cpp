@@ -35,35 +35,35 @@ void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::mainwindow::TForm1&
 }  // namespace
 
 int main(int argc, char** argv) {
-  orvexa::ProgramOptions programOptions;
+  orvexa::app::ProgramOptions programOptions;
   const std::string usage =
       "usage: orvexa-interface-demo [--driver libftdi|d2xx] [--help]\n"
       "Runs the program on its built-in virtual interface box, with the Virtual bench\n"
       "beside it. With a driver it runs on the FTDI USB devices through that driver\n"
       "instead, as orvexa-interface does, without the virtual box and its bench.\n" +
-      orvexa::DriverOptionHelp();
-  if (const auto exitCode = orvexa::TakeProgramOptions(
+      orvexa::app::DriverOptionHelp();
+  if (const auto exitCode = orvexa::app::TakeProgramOptions(
           argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
     return *exitCode;
   }
 
   orvexa::platform::SteadyClock clock;
-  orvexa::ApplicationOptions options;
+  orvexa::app::ApplicationOptions options;
   options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   if (programOptions.driver) {
     orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(*programOptions.driver);
     options.driverProblem = system.problem;
     // Ended as orvexa-interface is: the chip switched off, the box closed.
     options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
-      orvexa::CloseOnTerminationSignal(mainWindow);
+      orvexa::app::CloseOnTerminationSignal(mainWindow);
     };
-    return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
+    return orvexa::app::RunApplication(argc, argv, *system.driver, clock, options);
   }
   orvexa::sim::SimDriver driver(clock);
-  orvexa::AddDemoBox(driver);
+  orvexa::sim::AddDemoBox(driver);
   options.afterStart = [&driver](orvexa::mainwindow::TForm1& mainWindow) {
-    orvexa::CloseOnTerminationSignal(mainWindow);
+    orvexa::app::CloseOnTerminationSignal(mainWindow);
     OpenBenchBeside(driver, mainWindow);
   };
-  return orvexa::RunApplication(argc, argv, driver, clock, options);
+  return orvexa::app::RunApplication(argc, argv, driver, clock, options);
 }

@@ -6,7 +6,7 @@
 #include "Clock.h"
 #include "DesktopServices.h"
 
-namespace orvexa {
+namespace orvexa::app {
 
 // The running screen saver: on Linux the desktop's screen saver service on
 // the session bus (is it active? then simulate user activity); on Windows
@@ -42,4 +42,4 @@ class DesktopUrlOpener final : public platform::UrlOpener {
   void Open(const std::string& url) override;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -10,13 +10,13 @@
 #include "USBtoOrvexa_Main.h"
 
 int main(int argc, char** argv) {
-  orvexa::ProgramOptions programOptions;
+  orvexa::app::ProgramOptions programOptions;
   const std::string usage =
       "usage: orvexa-interface [--driver libftdi|d2xx] [--help]\n"
       "Finds the Orvexa interface box among the FTDI USB devices and works with the\n"
       "chip behind it.\n" +
-      orvexa::DriverOptionHelp();
-  if (const auto exitCode = orvexa::TakeProgramOptions(
+      orvexa::app::DriverOptionHelp();
+  if (const auto exitCode = orvexa::app::TakeProgramOptions(
           argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
     return *exitCode;
   }
@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
   orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(
       programOptions.driver.value_or(orvexa::ftdi::DefaultDriverKind()));
   orvexa::platform::SteadyClock clock;
-  orvexa::ApplicationOptions options;
+  orvexa::app::ApplicationOptions options;
   options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   options.driverProblem = system.problem;
   options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
-    orvexa::CloseOnTerminationSignal(mainWindow);
+    orvexa::app::CloseOnTerminationSignal(mainWindow);
   };
-  return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
+  return orvexa::app::RunApplication(argc, argv, *system.driver, clock, options);
 }

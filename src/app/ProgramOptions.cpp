@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string_view>
 
-namespace orvexa {
+namespace orvexa::app {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string DriverOptionHelp() {
          fallback + ". An unknown driver name ends the\nprogram with exit code 2.\n";
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::app

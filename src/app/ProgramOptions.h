@@ -5,7 +5,7 @@
 
 #include "SystemDriver.h"
 
-namespace orvexa {
+namespace orvexa::app {
 
 struct ProgramOptions {
   // Set by --driver, or else by ORVEXA_DRIVER: nothing when neither says.
@@ -24,4 +24,4 @@ std::optional<int> TakeProgramOptions(int& argc, char** argv, const char* enviro
 // What --help says of --driver and ORVEXA_DRIVER, for both programs' usage.
 std::string DriverOptionHelp();
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -22,7 +22,7 @@
 #define ORVEXA_MAKER_WEB_ADDRESS "https://www.orvexa.example/"
 #endif
 
-namespace orvexa {
+namespace orvexa::app {
 
 int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options) {
@@ -61,4 +61,4 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   return QApplication::exec();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::app

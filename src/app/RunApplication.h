@@ -14,7 +14,7 @@ namespace orvexa::mainwindow {
 class TForm1;
 }  // namespace orvexa::mainwindow
 
-namespace orvexa {
+namespace orvexa::app {
 
 struct ApplicationOptions {
   // The settings file lies beside this path, or, when the program is
@@ -34,4 +34,4 @@ struct ApplicationOptions {
 int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options);
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         // program remembers it.
         if (request.virtualBox) {
           virtualDriver = std::make_unique<orvexa::sim::SimDriver>(clock);
-          orvexa::cli::ApplyBench(request.bench, orvexa::AddDemoBox(*virtualDriver));
+          orvexa::cli::ApplyBench(request.bench, orvexa::sim::AddDemoBox(*virtualDriver));
           return {virtualDriver.get(), "",
                   orvexa::platform::LocateSettingsFile(folder / "orvexa-interface-demo")};
         }

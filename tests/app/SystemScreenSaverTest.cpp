@@ -11,7 +11,7 @@
 #include "DesktopServicesQt.h"
 #include "VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::app {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.ScreenSaver";
@@ -140,6 +140,6 @@ TEST_F(ScreenSaverBusTest, ARunningScreenSaverIsWokenAndAskedAboutAfresh) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::app
 
 #include "SystemScreenSaverTest.moc"

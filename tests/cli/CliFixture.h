@@ -32,7 +32,7 @@ class CliFixture : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / TestFolderName()), driver_(clock_) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    box_ = &AddDemoBox(driver_);
+    box_ = &sim::AddDemoBox(driver_);
     chip_ = box_->Chips().front().get();
   }
   ~CliFixture() override { std::filesystem::remove_all(folder_); }
