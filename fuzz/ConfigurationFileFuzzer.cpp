@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "ConfigurationFile.h"
 #include "FileBytes.h"
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
+#include "chip/ConfigurationFile.h"
 
 namespace {
 

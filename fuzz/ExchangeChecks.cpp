@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "BoxProtocol.h"
 #include "FuzzCheck.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::fuzz {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ReplyReplacingDriver.h"
-#include "USBtoOrvexa_Variables.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // Checks that hold for every operation on the link, whatever the box answers.
 namespace orvexa::fuzz {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "ByteStream.h"
-#include "InterfaceLink.h"
 #include "ReplyReplacingDriver.h"
-#include "SimDriver.h"
-#include "UserDialogs.h"
-#include "VirtualClock.h"
+#include "link/InterfaceLink.h"
+#include "platform/UserDialogs.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::fuzz {
 

@@ -2,9 +2,9 @@
 // RegMirror, FoundAddresses and ChipPowered.
 #include <algorithm>
 
-#include "BoxProtocol.h"
 #include "FuzzCheck.h"
 #include "Operations.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::fuzz {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ByteStream.h"
-#include "Clock.h"
-#include "ForwardingDriver.h"
-#include "SimDriver.h"
+#include "ftdi/ForwardingDriver.h"
+#include "platform/Clock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::fuzz {
 

@@ -17,8 +17,8 @@
 
 #include "FileBytes.h"
 #include "FuzzCheck.h"
-#include "IniSettingsFile.h"
 #include "ScratchFolder.h"
+#include "platform/IniSettingsFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 class QTimer;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::perf {
 

@@ -20,12 +20,12 @@
 
 #include "DurationStats.h"
 #include "FakeFt232r.h"
-#include "InterfaceLink.h"
-#include "LibFtdiDriver.h"
 #include "ReplyTimingDriver.h"
-#include "SteadyClock.h"
 #include "UnderUmockdev.h"
-#include "UserDialogs.h"
+#include "ftdi/LibFtdiDriver.h"
+#include "link/InterfaceLink.h"
+#include "platform/SteadyClock.h"
+#include "platform/UserDialogs.h"
 
 namespace {
 

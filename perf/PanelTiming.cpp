@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "AnaloguePanel.h"
+#include "panel/AnaloguePanel.h"
 
 namespace orvexa::perf {
 

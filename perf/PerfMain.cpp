@@ -12,17 +12,17 @@
 #include <unistd.h>
 
 #include "CpuAccounting.h"
-#include "DemoBox.h"
 #include "DriverCpuMeter.h"
 #include "FigureTable.h"
 #include "PerfSession.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
-#include "RunApplication.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
-#include "USBtoOrvexa_Main.h"
-#include "VirtualBox.h"
+#include "app/RunApplication.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/SteadyClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
+#include "sim/VirtualBox.h"
 
 namespace {
 

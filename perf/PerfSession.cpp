@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "AnaloguePanel.h"
 #include "ChartTiming.h"
-#include "ChartWindow.h"
 #include "CpuAccounting.h"
 #include "DriverCpuMeter.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
-#include "USBtoOrvexa_Main.h"
+#include "chart/ChartWindow.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
 
 namespace orvexa::perf {
 

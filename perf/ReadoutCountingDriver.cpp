@@ -1,6 +1,6 @@
 #include "ReadoutCountingDriver.h"
 
-#include "BoxProtocol.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::perf {
 

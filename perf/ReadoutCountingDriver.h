@@ -3,7 +3,7 @@
 #include <chrono>
 #include <vector>
 
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::perf {
 

@@ -8,16 +8,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "DemoBox.h"
-#include "DerivedValues.h"
-#include "InterfaceLink.h"
-#include "ReadoutRecord.h"
-#include "ReadoutTimeline.h"
-#include "Recording.h"
-#include "SettingsLocation.h"
-#include "SimDriver.h"
-#include "UserDialogs.h"
-#include "VirtualClock.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/Recording.h"
+#include "chip/DerivedValues.h"
+#include "chip/ReadoutRecord.h"
+#include "link/InterfaceLink.h"
+#include "platform/SettingsLocation.h"
+#include "platform/UserDialogs.h"
+#include "platform/VirtualClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::perf {
 

@@ -1,6 +1,6 @@
 #include "ReplyTimingDriver.h"
 
-#include "BoxProtocol.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::perf {
 

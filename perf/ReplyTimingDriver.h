@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::perf {
 

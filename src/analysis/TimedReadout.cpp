@@ -1,4 +1,4 @@
-#include "TimedReadout.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "InterfaceLink.h"
-#include "RegisterMap.h"
-#include "USBtoOrvexa_Variables.h"
+#include "chip/RegisterMap.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // One readout of the output registers and when it was taken: what both
 // measurements of the lab are fed with.

@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "DemoBox.h"
-#include "ExecutablePath.h"
-#include "ProgramOptions.h"
-#include "RunApplication.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
-#include "SystemDriver.h"
-#include "TerminationSignals.h"
-#include "USBtoOrvexa_Main.h"
-#include "VirtualBench.h"
+#include "app/ProgramOptions.h"
+#include "app/RunApplication.h"
+#include "app/TerminationSignals.h"
+#include "bench/VirtualBench.h"
+#include "ftdi/SystemDriver.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SteadyClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace {
 

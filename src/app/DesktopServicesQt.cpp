@@ -1,4 +1,4 @@
-#include "DesktopServicesQt.h"
+#include "app/DesktopServicesQt.h"
 
 #include <QDesktopServices>
 #include <QString>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "Clock.h"
-#include "DesktopServices.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
 
 namespace orvexa::app {
 

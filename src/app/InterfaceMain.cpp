@@ -1,13 +1,13 @@
 // orvexa-interface: the program on the FTDI devices attached to this computer.
 #include <cstdlib>
 
-#include "ExecutablePath.h"
-#include "ProgramOptions.h"
-#include "RunApplication.h"
-#include "SteadyClock.h"
-#include "SystemDriver.h"
-#include "TerminationSignals.h"
-#include "USBtoOrvexa_Main.h"
+#include "app/ProgramOptions.h"
+#include "app/RunApplication.h"
+#include "app/TerminationSignals.h"
+#include "ftdi/SystemDriver.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
   orvexa::app::ProgramOptions programOptions;

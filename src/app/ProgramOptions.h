@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "SystemDriver.h"
+#include "ftdi/SystemDriver.h"
 
 namespace orvexa::app {
 

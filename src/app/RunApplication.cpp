@@ -1,4 +1,4 @@
-#include "RunApplication.h"
+#include "app/RunApplication.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -6,17 +6,17 @@
 
 #include <iostream>
 
-#include "AnaloguePanel.h"
-#include "DesignFonts.h"
-#include "DesktopServicesQt.h"
-#include "InterfaceLink.h"
-#include "PictureNames.h"
-#include "ProcessPriority.h"
-#include "QtUserDialogs.h"
-#include "SettingsLocation.h"
-#include "SystemServices.h"
-#include "USBtoOrvexa_Main.h"
-#include "USBtoOrvexa_Variables.h"
+#include "app/DesktopServicesQt.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
+#include "mainwindow/DesignFonts.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "pictures/PictureNames.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SettingsLocation.h"
+#include "platform/SystemServices.h"
+#include "widgets/QtUserDialogs.h"
 
 #ifndef ORVEXA_MAKER_WEB_ADDRESS
 #define ORVEXA_MAKER_WEB_ADDRESS "https://www.orvexa.example/"

@@ -1,4 +1,4 @@
-#include "ChartWindow.h"
+#include "chart/ChartWindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,13 +10,13 @@
 #include <cmath>
 #include <utility>
 
-#include "ChartCursor.h"
-#include "ChartPlot.h"
-#include "FirstPlacement.h"
-#include "LabWindow.h"
-#include "MagnetBandPlot.h"
-#include "StaleLook.h"
-#include "ValuesText.h"
+#include "chart/ChartCursor.h"
+#include "chart/ChartPlot.h"
+#include "chart/MagnetBandPlot.h"
+#include "chart/ValuesText.h"
+#include "lab/LabWindow.h"
+#include "widgets/FirstPlacement.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::chart {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <memory>
 
-#include "ChartHistory.h"
-#include "ReadoutTimeline.h"
-#include "RecordingBar.h"
+#include "chart/ChartHistory.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/RecordingBar.h"
 
 class QComboBox;
 class QHBoxLayout;

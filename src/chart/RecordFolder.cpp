@@ -1,8 +1,8 @@
-#include "RecordFolder.h"
+#include "chart/RecordFolder.h"
 
 #include <algorithm>
 
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::chart {
 

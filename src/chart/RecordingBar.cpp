@@ -1,4 +1,4 @@
-#include "RecordingBar.h"
+#include "chart/RecordingBar.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 
 #include <utility>
 
-#include "Clock.h"
-#include "RecordFolder.h"
-#include "Recording.h"
-#include "UserDialogs.h"
+#include "chart/RecordFolder.h"
+#include "chart/Recording.h"
+#include "platform/Clock.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::chart {
 

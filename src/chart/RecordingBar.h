@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 class QLabel;
 class QPushButton;

@@ -1,8 +1,8 @@
-#include "AddressAndZero.h"
+#include "chip/AddressAndZero.h"
 
-#include "FieldEditing.h"
-#include "NumberFormat.h"
-#include "RegisterMap.h"
+#include "chip/FieldEditing.h"
+#include "chip/NumberFormat.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // The two numeric configuration fields: the chip's bus address in
 // register 48 bits 0 to 6 and the zero position in register 49 bits 0 to 11.

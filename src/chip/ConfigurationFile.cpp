@@ -1,12 +1,12 @@
-#include "ConfigurationFile.h"
+#include "chip/ConfigurationFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "PathText.h"
-#include "RegisterMap.h"
+#include "chip/RegisterMap.h"
+#include "platform/PathText.h"
 
 namespace orvexa::chip {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // The configuration file (".orx"): registers 48 to 55, each word low byte
 // first, 16 bytes, no header. A shorter file of whole words supplies the

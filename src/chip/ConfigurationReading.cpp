@@ -1,6 +1,6 @@
-#include "ConfigurationReading.h"
+#include "chip/ConfigurationReading.h"
 
-#include "PowerDownSuspension.h"
+#include "chip/PowerDownSuspension.h"
 
 namespace orvexa::chip {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 namespace orvexa::chip {
 

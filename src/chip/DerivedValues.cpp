@@ -1,6 +1,6 @@
-#include "DerivedValues.h"
+#include "chip/DerivedValues.h"
 
-#include "ConfigFields.h"
+#include "chip/ConfigFields.h"
 
 namespace orvexa::chip {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USBtoOrvexa_Variables.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // The three values derived from register 51: ResolutionCounts and
 // ResolutionBits from the ACC item, TachoFullScale from the STH item.

@@ -1,7 +1,7 @@
-#include "EepromTransfer.h"
+#include "chip/EepromTransfer.h"
 
-#include "PowerDownSuspension.h"
-#include "RegisterMap.h"
+#include "chip/PowerDownSuspension.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 

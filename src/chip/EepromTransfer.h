@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // Copying the configuration between the chip's registers 48 to 55 and its
 // EEPROM image, registers 0 to 7 (EEPROM register k holds the stored value

@@ -1,6 +1,6 @@
-#include "FieldEditing.h"
+#include "chip/FieldEditing.h"
 
-#include "DerivedValues.h"
+#include "chip/DerivedValues.h"
 
 namespace orvexa::chip {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ConfigFields.h"
-#include "InterfaceLink.h"
+#include "chip/ConfigFields.h"
+#include "link/InterfaceLink.h"
 
 // Writing one field of a configuration register: the read-modify-write that
 // the fifteen radio-group handlers and the address and zero operations share,

@@ -1,6 +1,6 @@
-#include "PowerDownSuspension.h"
+#include "chip/PowerDownSuspension.h"
 
-#include "RegisterMap.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 

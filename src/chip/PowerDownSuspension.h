@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // The power-down suspension: operations that exchange many
 // registers with the chip clear PDEE (register 48 bit 9) first when it is set,

@@ -1,9 +1,9 @@
-#include "Readout.h"
+#include "chip/Readout.h"
 
 #include <algorithm>
 
-#include "NumberFormat.h"
-#include "RegisterMap.h"
+#include "chip/NumberFormat.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 

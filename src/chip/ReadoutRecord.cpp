@@ -1,9 +1,9 @@
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 #include <array>
 
-#include "NumberFormat.h"
-#include "RegisterMap.h"
+#include "chip/NumberFormat.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "Readout.h"
-#include "USBtoOrvexa_Variables.h"
+#include "chip/Readout.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // One readout as a row of data: what the command line prints and the chart
 // records. The values are the readout's own (the same decimals as the

@@ -1,10 +1,10 @@
-#include "AuditLog.h"
+#include "cli/AuditLog.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "JsonWriter.h"
-#include "PathText.h"
+#include "analysis/JsonWriter.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 

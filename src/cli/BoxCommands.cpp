@@ -2,10 +2,10 @@
 // and the chip supply.
 #include <algorithm>
 
-#include "Commands.h"
-#include "DeviceText.h"
-#include "JsonWriter.h"
-#include "StreamDialogs.h"
+#include "analysis/JsonWriter.h"
+#include "cli/Commands.h"
+#include "cli/StreamDialogs.h"
+#include "link/DeviceText.h"
 
 namespace orvexa::cli {
 

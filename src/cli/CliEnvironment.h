@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "Clock.h"
-#include "FtDriver.h"
-#include "SettingsLocation.h"
-#include "SystemDriver.h"
-#include "VirtualBench.h"
+#include "cli/VirtualBench.h"
+#include "ftdi/FtDriver.h"
+#include "ftdi/SystemDriver.h"
+#include "platform/Clock.h"
+#include "platform/SettingsLocation.h"
 
 namespace orvexa::cli {
 

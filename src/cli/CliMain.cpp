@@ -5,13 +5,13 @@
 #include <iostream>
 #include <memory>
 
-#include "CliEnvironment.h"
-#include "DemoBox.h"
-#include "ExecutablePath.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
-#include "SystemDriver.h"
-#include "VirtualClock.h"
+#include "cli/CliEnvironment.h"
+#include "ftdi/SystemDriver.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SteadyClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace {
 

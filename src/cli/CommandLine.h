@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "SystemDriver.h"
-#include "VirtualBench.h"
+#include "cli/VirtualBench.h"
+#include "ftdi/SystemDriver.h"
 
 namespace orvexa::cli {
 

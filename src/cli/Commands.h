@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CliEnvironment.h"
-#include "CommandLine.h"
-#include "Session.h"
+#include "cli/CliEnvironment.h"
+#include "cli/CommandLine.h"
+#include "cli/Session.h"
 
 namespace orvexa::cli {
 

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cctype>
 
-#include "AddressAndZero.h"
-#include "AtomicFile.h"
-#include "Commands.h"
-#include "ConfigFields.h"
-#include "ConfigurationFile.h"
-#include "ConfigurationReading.h"
-#include "FieldEditing.h"
-#include "FieldItems.h"
-#include "JsonWriter.h"
-#include "PathText.h"
-#include "RegisterMap.h"
+#include "analysis/JsonWriter.h"
+#include "chip/AddressAndZero.h"
+#include "chip/ConfigFields.h"
+#include "chip/ConfigurationFile.h"
+#include "chip/ConfigurationReading.h"
+#include "chip/FieldEditing.h"
+#include "chip/FieldItems.h"
+#include "chip/RegisterMap.h"
+#include "cli/Commands.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 

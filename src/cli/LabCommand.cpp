@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "AtomicFile.h"
-#include "Commands.h"
-#include "LabReport.h"
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
-#include "PathText.h"
-#include "TimedReadout.h"
+#include "analysis/LabReport.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
+#include "analysis/TimedReadout.h"
+#include "cli/Commands.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BoxProtocol.h"
-#include "Commands.h"
-#include "FtStatus.h"
-#include "JsonWriter.h"
-#include "ProbeStatistics.h"
+#include "analysis/JsonWriter.h"
+#include "cli/Commands.h"
+#include "cli/ProbeStatistics.h"
+#include "ftdi/FtStatus.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::cli {
 

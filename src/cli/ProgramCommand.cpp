@@ -2,14 +2,14 @@
 // written to the chip and stored in its EEPROM, the chip is made to reload
 // from its EEPROM by switching its supply off and on, and registers 48 to
 // 55 and EEPROM 0 to 7 are read back and compared bit by bit.
-#include "AuditLog.h"
-#include "Commands.h"
-#include "ConfigurationFile.h"
-#include "ConfigurationReading.h"
-#include "EepromTransfer.h"
-#include "ProgramCheck.h"
-#include "RegisterMap.h"
-#include "Sha256.h"
+#include "chip/ConfigurationFile.h"
+#include "chip/ConfigurationReading.h"
+#include "chip/EepromTransfer.h"
+#include "chip/RegisterMap.h"
+#include "cli/AuditLog.h"
+#include "cli/Commands.h"
+#include "cli/ProgramCheck.h"
+#include "cli/Sha256.h"
 
 namespace orvexa::cli {
 

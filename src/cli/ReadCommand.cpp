@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Commands.h"
-#include "Readout.h"
-#include "ReadoutRecord.h"
+#include "chip/Readout.h"
+#include "chip/ReadoutRecord.h"
+#include "cli/Commands.h"
 
 namespace orvexa::cli {
 

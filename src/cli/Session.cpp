@@ -1,10 +1,10 @@
-#include "Session.h"
+#include "cli/Session.h"
 
 #include <algorithm>
 
-#include "ConfigurationReading.h"
-#include "DerivedValues.h"
-#include "DeviceText.h"
+#include "chip/ConfigurationReading.h"
+#include "chip/DerivedValues.h"
+#include "link/DeviceText.h"
 
 namespace orvexa::cli {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "CliEnvironment.h"
-#include "InterfaceLink.h"
-#include "StreamDialogs.h"
-#include "USBtoOrvexa_Variables.h"
+#include "cli/CliEnvironment.h"
+#include "cli/StreamDialogs.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 namespace orvexa::cli {
 

@@ -1,4 +1,4 @@
-#include "StreamDialogs.h"
+#include "cli/StreamDialogs.h"
 
 #include <string>
 

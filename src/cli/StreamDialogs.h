@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "UserDialogs.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::cli {
 

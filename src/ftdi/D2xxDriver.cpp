@@ -1,11 +1,11 @@
-#include "D2xxDriver.h"
+#include "ftdi/D2xxDriver.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "SystemTimerResolution.h"
+#include "ftdi/SystemTimerResolution.h"
 
 namespace orvexa::ftdi {
 

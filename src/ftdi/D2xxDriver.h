@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "D2xxAbi.h"
-#include "D2xxReceiveEvent.h"
-#include "FtDriver.h"
-#include "SharedLibrary.h"
+#include "ftdi/D2xxAbi.h"
+#include "ftdi/D2xxReceiveEvent.h"
+#include "ftdi/FtDriver.h"
+#include "ftdi/SharedLibrary.h"
 
 namespace orvexa::ftdi {
 

@@ -1,4 +1,4 @@
-#include "D2xxReceiveEvent.h"
+#include "ftdi/D2xxReceiveEvent.h"
 
 #include <algorithm>
 

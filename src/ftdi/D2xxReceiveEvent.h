@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "D2xxAbi.h"
+#include "ftdi/D2xxAbi.h"
 
 namespace orvexa::ftdi {
 

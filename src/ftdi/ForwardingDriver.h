@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FtDriver.h"
+#include "ftdi/FtDriver.h"
 
 namespace orvexa::ftdi {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "FtDeviceInfoNode.h"
-#include "FtStatus.h"
+#include "ftdi/FtDeviceInfoNode.h"
+#include "ftdi/FtStatus.h"
 
 namespace orvexa::ftdi {
 

@@ -1,4 +1,4 @@
-#include "LibFtdiDevice.h"
+#include "ftdi/LibFtdiDevice.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "FtDeviceInfoNode.h"
-#include "LibFtdiDeviceList.h"
-#include "LibFtdiStatus.h"
+#include "ftdi/FtDeviceInfoNode.h"
+#include "ftdi/LibFtdiDeviceList.h"
+#include "ftdi/LibFtdiStatus.h"
 
 namespace orvexa::ftdi {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "FtStatus.h"
-#include "ReceiveQueue.h"
-#include "UsbDeviceNode.h"
+#include "ftdi/FtStatus.h"
+#include "ftdi/ReceiveQueue.h"
+#include "ftdi/UsbDeviceNode.h"
 
 struct ftdi_context;
 

@@ -1,4 +1,4 @@
-#include "LibFtdiDeviceList.h"
+#include "ftdi/LibFtdiDeviceList.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "LibFtdiStatus.h"
+#include "ftdi/LibFtdiStatus.h"
 
 namespace orvexa::ftdi {
 

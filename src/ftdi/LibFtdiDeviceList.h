@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FtStatus.h"
-#include "UsbDeviceNode.h"
+#include "ftdi/FtStatus.h"
+#include "ftdi/UsbDeviceNode.h"
 
 struct ftdi_context;
 struct libusb_device;

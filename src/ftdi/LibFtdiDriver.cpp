@@ -1,10 +1,10 @@
-#include "LibFtdiDriver.h"
+#include "ftdi/LibFtdiDriver.h"
 
 #include <ftdi.h>
 
 #include <algorithm>
 
-#include "LibFtdiDeviceList.h"
+#include "ftdi/LibFtdiDeviceList.h"
 
 namespace orvexa::ftdi {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "FtDriver.h"
-#include "LibFtdiDevice.h"
+#include "ftdi/FtDriver.h"
+#include "ftdi/LibFtdiDevice.h"
 
 struct ftdi_context;
 

@@ -1,4 +1,4 @@
-#include "LibFtdiStatus.h"
+#include "ftdi/LibFtdiStatus.h"
 
 #include <libusb.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FtStatus.h"
+#include "ftdi/FtStatus.h"
 
 namespace orvexa::ftdi {
 

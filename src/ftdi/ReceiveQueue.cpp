@@ -1,4 +1,4 @@
-#include "ReceiveQueue.h"
+#include "ftdi/ReceiveQueue.h"
 
 #include <chrono>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "FtStatus.h"
-#include "ReceiveRing.h"
+#include "ftdi/FtStatus.h"
+#include "ftdi/ReceiveRing.h"
 
 namespace orvexa::ftdi {
 

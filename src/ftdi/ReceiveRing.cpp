@@ -1,4 +1,4 @@
-#include "ReceiveRing.h"
+#include "ftdi/ReceiveRing.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SharedLibrary.h"
+#include "ftdi/SharedLibrary.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,10 +1,10 @@
-#include "SystemDriver.h"
+#include "ftdi/SystemDriver.h"
 
-#include "D2xxAbi.h"
-#include "D2xxDriver.h"
+#include "ftdi/D2xxAbi.h"
+#include "ftdi/D2xxDriver.h"
 
 #ifdef ORVEXA_HAVE_LIBFTDI
-#include "LibFtdiDriver.h"
+#include "ftdi/LibFtdiDriver.h"
 #endif
 
 namespace orvexa::ftdi {

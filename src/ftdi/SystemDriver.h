@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "FtDriver.h"
+#include "ftdi/FtDriver.h"
 
 namespace orvexa::ftdi {
 

@@ -1,4 +1,4 @@
-#include "SystemTimerResolution.h"
+#include "ftdi/SystemTimerResolution.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "UsbDeviceNode.h"
+#include "ftdi/UsbDeviceNode.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FtDeviceInfoNode.h"
+#include "ftdi/FtDeviceInfoNode.h"
 
 namespace orvexa::ftdi {
 

@@ -1,4 +1,4 @@
-#include "LabReportFiles.h"
+#include "lab/LabReportFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -8,11 +8,11 @@
 
 #include <system_error>
 
-#include "AtomicFile.h"
-#include "JsonWriter.h"
-#include "LabReport.h"
-#include "PathText.h"
-#include "UserDialogs.h"
+#include "analysis/JsonWriter.h"
+#include "analysis/LabReport.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::lab {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "LabWindow.h"
+#include "lab/LabWindow.h"
 
 #include <QDateTime>
 #include <QDoubleSpinBox>
@@ -14,15 +14,15 @@
 #include <initializer_list>
 #include <string>
 
-#include "ErrorCurvePlot.h"
-#include "FirstPlacement.h"
-#include "HistogramPlot.h"
-#include "LabFigures.h"
-#include "LabReportFiles.h"
-#include "NumberFormat.h"
-#include "PathText.h"
-#include "StaleLook.h"
-#include "UserDialogs.h"
+#include "chip/NumberFormat.h"
+#include "lab/ErrorCurvePlot.h"
+#include "lab/HistogramPlot.h"
+#include "lab/LabFigures.h"
+#include "lab/LabReportFiles.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
+#include "widgets/FirstPlacement.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::lab {
 

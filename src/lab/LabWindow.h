@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
-#include "TimedReadout.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
+#include "analysis/TimedReadout.h"
 
 class QDoubleSpinBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "DeviceText.h"
+#include "link/DeviceText.h"
 
 #include <algorithm>
 #include <cstdint>

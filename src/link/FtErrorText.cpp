@@ -1,4 +1,4 @@
-#include "FtErrorText.h"
+#include "link/FtErrorText.h"
 
 #include <array>
 

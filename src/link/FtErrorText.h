@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FtStatus.h"
+#include "ftdi/FtStatus.h"
 
 namespace orvexa::link {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "Clock.h"
-#include "FtDriver.h"
-#include "IniSettingsFile.h"
-#include "SettingsLocation.h"
-#include "USBtoOrvexa_Variables.h"
-#include "UserDialogs.h"
+#include "ftdi/FtDriver.h"
+#include "link/USBtoOrvexa_Variables.h"
+#include "platform/Clock.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/SettingsLocation.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::link {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DeviceText.h"
-#include "InterfaceLink.h"
+#include "link/DeviceText.h"
+#include "link/InterfaceLink.h"
 
 namespace orvexa::link {
 

@@ -2,8 +2,8 @@
 // purges, time-outs, error reports and the two buffers.
 #include <algorithm>
 
-#include "FtErrorText.h"
-#include "InterfaceLink.h"
+#include "link/FtErrorText.h"
+#include "link/InterfaceLink.h"
 
 namespace orvexa::link {
 

@@ -4,8 +4,8 @@
 // whatever waits in the queue and fails, since its bytes cannot be told from
 // noise, so that nothing of it reaches RegMirror or the next command. Every
 // exchange that awaits a reply is recorded in Replies as on time or failed.
-#include "BoxProtocol.h"
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::link {
 

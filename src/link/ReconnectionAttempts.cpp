@@ -1,8 +1,8 @@
-#include "ReconnectionAttempts.h"
+#include "link/ReconnectionAttempts.h"
 
 #include <algorithm>
 
-#include "DeviceText.h"
+#include "link/DeviceText.h"
 
 namespace orvexa::link {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "InterfaceLink.h"
-#include "UserDialogs.h"
+#include "link/InterfaceLink.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::link {
 

@@ -1,4 +1,4 @@
-#include "ReplyHistory.h"
+#include "link/ReplyHistory.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "BoxProtocol.h"
-#include "FtDeviceInfoNode.h"
-#include "ReplyHistory.h"
+#include "ftdi/FtDeviceInfoNode.h"
+#include "link/ReplyHistory.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::link {
 

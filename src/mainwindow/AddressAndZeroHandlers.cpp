@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "AddressAndZero.h"
-#include "BusyCursor.h"
-#include "RegisterMap.h"
-#include "USBtoOrvexa_Main.h"
-#include "UserDialogs.h"
+#include "chip/AddressAndZero.h"
+#include "chip/RegisterMap.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/UserDialogs.h"
+#include "widgets/BusyCursor.h"
 
 namespace orvexa::mainwindow {
 

@@ -3,11 +3,11 @@
 // with every other view of the readout.
 #include <QCheckBox>
 
-#include "ChartWindow.h"
-#include "Clock.h"
-#include "ReadoutRecord.h"
-#include "TimedReadout.h"
-#include "USBtoOrvexa_Main.h"
+#include "analysis/TimedReadout.h"
+#include "chart/ChartWindow.h"
+#include "chip/ReadoutRecord.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/Clock.h"
 
 namespace orvexa::mainwindow {
 

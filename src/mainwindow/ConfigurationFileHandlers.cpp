@@ -1,11 +1,11 @@
 // Saving the configuration registers to a file and loading them back into
 // the chip.
-#include "AtomicFile.h"
-#include "BusyCursor.h"
-#include "ConfigurationFile.h"
-#include "PathText.h"
-#include "USBtoOrvexa_Main.h"
-#include "UserDialogs.h"
+#include "chip/ConfigurationFile.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
+#include "widgets/BusyCursor.h"
 
 namespace orvexa::mainwindow {
 

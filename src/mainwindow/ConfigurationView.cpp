@@ -3,13 +3,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "AddressAndZero.h"
-#include "AnaloguePanel.h"
-#include "ConfigFields.h"
-#include "DerivedValues.h"
-#include "RadioGroup.h"
-#include "Readout.h"
-#include "USBtoOrvexa_Main.h"
+#include "chip/AddressAndZero.h"
+#include "chip/ConfigFields.h"
+#include "chip/DerivedValues.h"
+#include "chip/Readout.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

@@ -1,4 +1,4 @@
-#include "DesignFonts.h"
+#include "mainwindow/DesignFonts.h"
 
 #include <QStringList>
 

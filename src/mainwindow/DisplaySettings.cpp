@@ -9,12 +9,12 @@
 #include <charconv>
 #include <optional>
 
-#include "AnaloguePanel.h"
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
-#include "InterfaceLink.h"
-#include "PathText.h"
-#include "USBtoOrvexa_Main.h"
+#include "chart/ChartWindow.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::mainwindow {
 

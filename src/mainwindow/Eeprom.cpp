@@ -1,9 +1,9 @@
 // Storing the configuration in the chip's EEPROM and making the chip take it
 // again.
-#include "BusyCursor.h"
-#include "EepromTransfer.h"
-#include "GlyphButton.h"
-#include "USBtoOrvexa_Main.h"
+#include "chip/EepromTransfer.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/GlyphButton.h"
 
 namespace orvexa::mainwindow {
 

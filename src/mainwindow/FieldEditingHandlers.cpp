@@ -6,14 +6,14 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
-#include "AnaloguePanel.h"
-#include "BusyCursor.h"
-#include "ConfigFields.h"
-#include "FieldEditing.h"
-#include "GlyphButton.h"
-#include "RadioGroup.h"
-#include "USBtoOrvexa_Main.h"
-#include "UserDialogs.h"
+#include "chip/ConfigFields.h"
+#include "chip/FieldEditing.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/UserDialogs.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "GlyphButton.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
 
 namespace orvexa::mainwindow {
 

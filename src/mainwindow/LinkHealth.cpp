@@ -2,7 +2,7 @@
 // a link that degrades shows here, not only as readouts that stop.
 #include <QLabel>
 
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
 
 namespace orvexa::mainwindow {
 

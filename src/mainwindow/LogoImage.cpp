@@ -1,4 +1,4 @@
-#include "LogoImage.h"
+#include "mainwindow/LogoImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -11,17 +11,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "DesignFonts.h"
-#include "FieldItems.h"
-#include "GlyphButton.h"
-#include "LogoImage.h"
-#include "PictureNames.h"
-#include "RadioGroup.h"
-#include "ReadoutLabel.h"
-#include "SpeedButton.h"
-#include "StatusBar.h"
-#include "USBtoOrvexa_Main.h"
-#include "WrappingCheckBox.h"
+#include "chip/FieldItems.h"
+#include "mainwindow/DesignFonts.h"
+#include "mainwindow/LogoImage.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "mainwindow/WrappingCheckBox.h"
+#include "pictures/PictureNames.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "CheckedHandlers.h"
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "widgets/CheckedHandlers.h"
 
 namespace orvexa::mainwindow {
 

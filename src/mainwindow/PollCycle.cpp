@@ -13,16 +13,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "AnaloguePanel.h"
-#include "BusyCursor.h"
-#include "ChartWindow.h"
-#include "Clock.h"
-#include "ConfigurationReading.h"
-#include "GlyphButton.h"
-#include "InterfaceLink.h"
-#include "RadioGroup.h"
-#include "StatusBar.h"
-#include "USBtoOrvexa_Main.h"
+#include "chart/ChartWindow.h"
+#include "chip/ConfigurationReading.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

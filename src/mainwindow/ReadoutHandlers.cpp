@@ -5,14 +5,14 @@
 
 #include <array>
 
-#include "AnaloguePanel.h"
-#include "Clock.h"
-#include "DesktopServices.h"
-#include "InterfaceLink.h"
-#include "Readout.h"
-#include "ReadoutRecord.h"
-#include "TimedReadout.h"
-#include "USBtoOrvexa_Main.h"
+#include "analysis/TimedReadout.h"
+#include "chip/Readout.h"
+#include "chip/ReadoutRecord.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
 
 namespace orvexa::mainwindow {
 

@@ -6,16 +6,16 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "AnaloguePanel.h"
-#include "CaptionFit.h"
-#include "Clock.h"
-#include "DesignFonts.h"
-#include "GroupFrame.h"
-#include "InterfaceLink.h"
-#include "SpeedButton.h"
-#include "StatusBar.h"
-#include "SystemServices.h"
-#include "USBtoOrvexa_Main.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/DesignFonts.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "platform/SystemServices.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/GroupFrame.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

@@ -1,4 +1,4 @@
-#include "StatusBar.h"
+#include "mainwindow/StatusBar.h"
 
 #include <QLabel>
 

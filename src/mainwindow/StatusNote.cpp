@@ -1,8 +1,8 @@
 // A passing note of success over the status bar: the operation's result is
 // confirmed without a box to close, and the state texts return soon after.
-#include "Clock.h"
-#include "StatusBar.h"
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/Clock.h"
 
 namespace orvexa::mainwindow {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ReadoutLabel.h"
-#include "ReconnectionAttempts.h"
+#include "link/ReconnectionAttempts.h"
+#include "widgets/ReadoutLabel.h"
 
 class QCheckBox;
 class QCloseEvent;

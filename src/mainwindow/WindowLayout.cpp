@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "AnaloguePanel.h"
-#include "CheckedHandlers.h"
-#include "Clock.h"
-#include "DesktopServices.h"
-#include "LogoImage.h"
-#include "SpeedButton.h"
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/LogoImage.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
+#include "widgets/CheckedHandlers.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

@@ -1,4 +1,4 @@
-#include "WrappingCheckBox.h"
+#include "mainwindow/WrappingCheckBox.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "AnaloguePanel.h"
+#include "panel/AnaloguePanel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,11 +6,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CaptionFit.h"
-#include "DialPictures.h"
-#include "DialRules.h"
-#include "FirstPlacement.h"
-#include "PictureNames.h"
+#include "panel/DialPictures.h"
+#include "panel/DialRules.h"
+#include "pictures/PictureNames.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/FirstPlacement.h"
 
 namespace orvexa::panel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "LayeredImageView.h"
+#include "panel/LayeredImageView.h"
 
 class QFrame;
 class QRadioButton;

@@ -1,9 +1,9 @@
-#include "DialPictures.h"
+#include "panel/DialPictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include "PictureNames.h"
+#include "pictures/PictureNames.h"
 
 namespace orvexa::panel {
 

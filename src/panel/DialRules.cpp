@@ -1,4 +1,4 @@
-#include "DialRules.h"
+#include "panel/DialRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "LayeredImageView.h"
+#include "panel/LayeredImageView.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::panel {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "RotatingBitmapLayer.h"
+#include "panel/RotatingBitmapLayer.h"
 
 namespace orvexa::panel {
 

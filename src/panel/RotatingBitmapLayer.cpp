@@ -1,9 +1,9 @@
-#include "RotatingBitmapLayer.h"
+#include "panel/RotatingBitmapLayer.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "LayeredImageView.h"
+#include "panel/LayeredImageView.h"
 
 namespace orvexa::panel {
 namespace {

@@ -1,11 +1,11 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
 
-#include "PathText.h"
+#include "platform/PathText.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 #include <SimpleIni.h>
 
@@ -7,8 +7,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "AtomicFile.h"
-#include "PathText.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::platform {
 

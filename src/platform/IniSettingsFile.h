@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "SettingsLocation.h"
+#include "platform/SettingsLocation.h"
 
 namespace orvexa::platform {
 

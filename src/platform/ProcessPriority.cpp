@@ -1,4 +1,4 @@
-#include "ProcessPriority.h"
+#include "platform/ProcessPriority.h"
 
 #ifdef _WIN32
 #include <windows.h>

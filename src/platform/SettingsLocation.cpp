@@ -1,6 +1,6 @@
-#include "SettingsLocation.h"
+#include "platform/SettingsLocation.h"
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
 namespace orvexa::platform {
 

@@ -1,8 +1,8 @@
-#include "SystemServices.h"
+#include "platform/SystemServices.h"
 
 #include <cmath>
 
-#include "ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
 namespace orvexa::platform {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Clock.h"
-#include "ProcessPriority.h"
+#include "platform/Clock.h"
+#include "platform/ProcessPriority.h"
 
 namespace orvexa::platform {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace orvexa::platform {
 

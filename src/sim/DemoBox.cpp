@@ -1,6 +1,6 @@
-#include "DemoBox.h"
+#include "sim/DemoBox.h"
 
-#include "SimDriver.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::sim {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "SimDriver.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::sim {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "FtDriver.h"
-#include "VirtualBox.h"
+#include "ftdi/FtDriver.h"
+#include "platform/Clock.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim {
 

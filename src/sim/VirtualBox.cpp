@@ -1,4 +1,4 @@
-#include "VirtualBox.h"
+#include "sim/VirtualBox.h"
 
 #include <algorithm>
 #include <utility>

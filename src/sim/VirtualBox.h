@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "BoxFaults.h"
-#include "Clock.h"
-#include "VirtualChip.h"
+#include "platform/Clock.h"
+#include "sim/BoxFaults.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::sim {
 

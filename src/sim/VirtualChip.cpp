@@ -1,4 +1,4 @@
-#include "VirtualChip.h"
+#include "sim/VirtualChip.h"
 
 #include <algorithm>
 #include <cmath>

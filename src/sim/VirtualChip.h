@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AngleError.h"
-#include "Clock.h"
-#include "MagnetState.h"
+#include "platform/Clock.h"
+#include "sim/AngleError.h"
+#include "sim/MagnetState.h"
 
 namespace orvexa::sim {
 

@@ -1,4 +1,4 @@
-#include "CaptionFit.h"
+#include "widgets/CaptionFit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "CheckedHandlers.h"
+#include "widgets/CheckedHandlers.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "FirstPlacement.h"
+#include "widgets/FirstPlacement.h"
 
 #include <QScreen>
 #include <QWidget>

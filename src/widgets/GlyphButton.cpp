@@ -1,8 +1,8 @@
-#include "GlyphButton.h"
+#include "widgets/GlyphButton.h"
 
 #include <QIcon>
 
-#include "GlyphStrip.h"
+#include "widgets/GlyphStrip.h"
 
 namespace orvexa::widgets {
 

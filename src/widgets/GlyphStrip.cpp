@@ -1,4 +1,4 @@
-#include "GlyphStrip.h"
+#include "widgets/GlyphStrip.h"
 
 namespace orvexa::widgets {
 

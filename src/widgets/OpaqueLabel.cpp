@@ -1,4 +1,4 @@
-#include "OpaqueLabel.h"
+#include "widgets/OpaqueLabel.h"
 
 #include <QEvent>
 #include <QPainter>

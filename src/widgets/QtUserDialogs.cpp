@@ -1,9 +1,9 @@
-#include "QtUserDialogs.h"
+#include "widgets/QtUserDialogs.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "FileDialogFilter.h"
+#include "widgets/FileDialogFilter.h"
 
 namespace orvexa::widgets {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "UserDialogs.h"
+#include "platform/UserDialogs.h"
 
 class QMessageBox;
 

@@ -1,4 +1,4 @@
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "RadioItemCells.h"
+#include "widgets/RadioItemCells.h"
 
 namespace orvexa::widgets {
 

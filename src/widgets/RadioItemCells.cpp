@@ -1,4 +1,4 @@
-#include "RadioItemCells.h"
+#include "widgets/RadioItemCells.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
-#include "ReadoutLabel.h"
+#include "widgets/ReadoutLabel.h"
 
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::widgets {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OpaqueLabel.h"
+#include "widgets/OpaqueLabel.h"
 
 namespace orvexa::widgets {
 

@@ -1,10 +1,10 @@
-#include "SpeedButton.h"
+#include "widgets/SpeedButton.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-#include "GlyphStrip.h"
+#include "widgets/GlyphStrip.h"
 
 namespace orvexa::widgets {
 

@@ -1,4 +1,4 @@
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
 #include <QLabel>
 #include <QPainter>

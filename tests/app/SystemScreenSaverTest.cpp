@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "DesktopServicesQt.h"
-#include "VirtualClock.h"
+#include "app/DesktopServicesQt.h"
+#include "platform/VirtualClock.h"
 
 namespace orvexa::app {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "SimDriver.h"
-#include "VirtualBench.h"
-#include "VirtualClock.h"
+#include "bench/VirtualBench.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::bench::testing {
 

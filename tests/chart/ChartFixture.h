@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "ChartPlot.h"
-#include "ChartWindow.h"
 #include "RecordingDialogs.h"
 #include "TestFolderName.h"
-#include "VirtualClock.h"
+#include "chart/ChartPlot.h"
+#include "chart/ChartWindow.h"
+#include "platform/VirtualClock.h"
 
 namespace orvexa::chart::testing {
 

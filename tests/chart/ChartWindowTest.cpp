@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "ChartCursor.h"
 #include "ChartFixture.h"
-#include "MagnetBandPlot.h"
-#include "StaleLook.h"
-#include "TracePlot.h"
+#include "chart/ChartCursor.h"
+#include "chart/MagnetBandPlot.h"
+#include "chart/TracePlot.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::chart::testing {
 namespace {

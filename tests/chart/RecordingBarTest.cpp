@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ChartFixture.h"
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::chart::testing {
 namespace {

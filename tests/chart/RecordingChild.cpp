@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "ReadoutTimeline.h"
-#include "Recording.h"
-#include "SteadyClock.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/Recording.h"
+#include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

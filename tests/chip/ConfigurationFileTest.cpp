@@ -2,10 +2,10 @@
 // configuration to the virtual box's chip.
 #include <fstream>
 
-#include "AtomicFile.h"
 #include "ChipFixture.h"
-#include "ConfigurationFile.h"
-#include "PathText.h"
+#include "chip/ConfigurationFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::chip {
 namespace {

@@ -1,7 +1,7 @@
 // ResolutionCounts, ResolutionBits and TachoFullScale.
 #include <gtest/gtest.h>
 
-#include "DerivedValues.h"
+#include "chip/DerivedValues.h"
 
 namespace orvexa::chip {
 namespace {

@@ -2,9 +2,9 @@
 #include <array>
 
 #include "ChipFixture.h"
-#include "EepromTransfer.h"
-#include "PowerDownSuspension.h"
 #include "WriteHookDriver.h"
+#include "chip/EepromTransfer.h"
+#include "chip/PowerDownSuspension.h"
 
 namespace orvexa::chip {
 namespace {

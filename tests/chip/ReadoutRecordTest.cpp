@@ -1,7 +1,7 @@
 // A readout as a row of data: the columns, their formats, a failed readout.
 #include <gtest/gtest.h>
 
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 namespace orvexa::chip {
 namespace {

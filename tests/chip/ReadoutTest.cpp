@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Readout.h"
+#include "chip/Readout.h"
 
 namespace orvexa::chip {
 namespace {

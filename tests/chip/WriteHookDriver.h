@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "ForwardingDriver.h"
-#include "SimDriver.h"
+#include "ftdi/ForwardingDriver.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 

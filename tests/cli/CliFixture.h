@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "CliEnvironment.h"
-#include "DemoBox.h"
-#include "SimDriver.h"
 #include "TestFolderName.h"
-#include "VirtualClock.h"
+#include "cli/CliEnvironment.h"
+#include "platform/VirtualClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 

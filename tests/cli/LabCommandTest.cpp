@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "CliFixture.h"
-#include "VirtualChip.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::testing {
 namespace {

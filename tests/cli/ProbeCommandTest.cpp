@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CliFixture.h"
-#include "ForwardingDriver.h"
-#include "ProbeStatistics.h"
+#include "cli/ProbeStatistics.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "CliFixture.h"
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::testing {
 namespace {

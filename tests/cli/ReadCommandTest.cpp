@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "CliFixture.h"
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 namespace orvexa::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliFixture.h"
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace orvexa::testing {
 namespace {

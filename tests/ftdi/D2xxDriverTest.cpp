@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "D2xxDriver.h"
+#include "ftdi/D2xxDriver.h"
 
 namespace orvexa::ftdi {
 namespace {

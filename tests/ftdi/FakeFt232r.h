@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SteadyClock.h"
-#include "VirtualBox.h"
+#include "platform/SteadyClock.h"
+#include "sim/VirtualBox.h"
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;

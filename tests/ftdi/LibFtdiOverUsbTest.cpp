@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "FakeFt232r.h"
-#include "InterfaceLink.h"
-#include "LibFtdiDriver.h"
 #include "ProgramRun.h"
-#include "ReconnectionAttempts.h"
 #include "RecordingDialogs.h"
-#include "SteadyClock.h"
 #include "TestFolderName.h"
+#include "ftdi/LibFtdiDriver.h"
+#include "link/InterfaceLink.h"
+#include "link/ReconnectionAttempts.h"
+#include "platform/SteadyClock.h"
 
 namespace orvexa::ftdi {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <libusb.h>
 
-#include "LibFtdiStatus.h"
+#include "ftdi/LibFtdiStatus.h"
 
 namespace orvexa::ftdi {
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "ReceiveQueue.h"
+#include "ftdi/ReceiveQueue.h"
 
 namespace orvexa::ftdi {
 namespace {

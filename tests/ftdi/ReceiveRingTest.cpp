@@ -3,7 +3,7 @@
 #include <numeric>
 #include <vector>
 
-#include "ReceiveRing.h"
+#include "ftdi/ReceiveRing.h"
 
 namespace orvexa::ftdi {
 namespace {

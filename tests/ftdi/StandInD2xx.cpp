@@ -36,9 +36,9 @@
 #include <windows.h>
 #endif
 
-#include "D2xxAbi.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
+#include "ftdi/D2xxAbi.h"
+#include "platform/SteadyClock.h"
+#include "sim/SimDriver.h"
 
 #ifdef _WIN32
 #define ORVEXA_STANDIN_EXPORT extern "C" __declspec(dllexport)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "UsbDeviceNode.h"
+#include "ftdi/UsbDeviceNode.h"
 
 namespace orvexa::ftdi {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "LabReportFiles.h"
 #include "RecordingDialogs.h"
 #include "TestFolderName.h"
+#include "lab/LabReportFiles.h"
 
 namespace orvexa::lab {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DeviceText.h"
+#include "link/DeviceText.h"
 
 namespace orvexa::link {
 namespace {

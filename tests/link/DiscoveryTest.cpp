@@ -1,7 +1,7 @@
 // Finding the box among the FTDI devices, opening it, and what is remembered
 // in the settings file.
 #include "LinkFixture.h"
-#include "ReconnectionAttempts.h"
+#include "link/ReconnectionAttempts.h"
 
 namespace orvexa::link {
 

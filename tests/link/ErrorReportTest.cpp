@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FtErrorText.h"
 #include "LinkFixture.h"
+#include "link/FtErrorText.h"
 
 namespace orvexa::link {
 

@@ -2,8 +2,8 @@
 // huge numbers, keys without values, and files or folders that cannot be
 // written. The box used last is still found, and a file the connection has
 // no reason to change keeps every byte.
-#include "IniSettingsFile.h"
 #include "LinkFixture.h"
+#include "platform/IniSettingsFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

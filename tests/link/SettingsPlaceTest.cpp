@@ -1,11 +1,11 @@
 // The link's settings file where it is placed: beside the program, or in the
 // user's configuration folder when the program lies where the user may not
 // keep it, and folders and files named outside ASCII.
-#include "IniSettingsFile.h"
 #include "LinkFixture.h"
-#include "PathText.h"
 #include "ScopedVariable.h"
-#include "SettingsLocation.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/PathText.h"
+#include "platform/SettingsLocation.h"
 
 #ifdef _WIN32
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

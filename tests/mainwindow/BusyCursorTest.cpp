@@ -9,10 +9,10 @@
 #include <functional>
 #include <optional>
 
-#include "ForwardingDriver.h"
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "ftdi/ForwardingDriver.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

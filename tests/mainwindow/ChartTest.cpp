@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "ChartHistory.h"
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
+#include "chart/ChartHistory.h"
+#include "chart/ChartWindow.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::mainwindow {
 

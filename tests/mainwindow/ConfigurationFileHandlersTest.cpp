@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

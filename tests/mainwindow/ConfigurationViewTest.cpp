@@ -9,7 +9,7 @@
 #include <map>
 
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

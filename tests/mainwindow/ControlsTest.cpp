@@ -9,12 +9,12 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "CaptionFit.h"
-#include "GlyphButton.h"
-#include "LogoImage.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
+#include "mainwindow/LogoImage.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

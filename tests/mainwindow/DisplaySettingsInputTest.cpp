@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
+#include "chart/ChartWindow.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::mainwindow {
 

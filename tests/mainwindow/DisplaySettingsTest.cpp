@@ -8,10 +8,10 @@
 
 #include <fstream>
 
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
-#include "SettingsLocation.h"
+#include "chart/ChartWindow.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/SettingsLocation.h"
 
 namespace orvexa::mainwindow {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

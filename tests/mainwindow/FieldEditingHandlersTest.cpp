@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "ConfigFields.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "chip/ConfigFields.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::mainwindow {
 

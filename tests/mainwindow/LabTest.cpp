@@ -17,12 +17,12 @@
 #include <fstream>
 #include <numeric>
 
-#include "ChartWindow.h"
-#include "ErrorCurvePlot.h"
-#include "HistogramPlot.h"
-#include "LabFigures.h"
-#include "LabWindow.h"
 #include "MainWindowFixture.h"
+#include "chart/ChartWindow.h"
+#include "lab/ErrorCurvePlot.h"
+#include "lab/HistogramPlot.h"
+#include "lab/LabFigures.h"
+#include "lab/LabWindow.h"
 
 namespace orvexa::mainwindow {
 

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "MainWindowFixture.h"
-#include "SpeedButton.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "AnaloguePanel.h"
-#include "DesktopServices.h"
-#include "InterfaceLink.h"
-#include "ProcessPriority.h"
-#include "Readout.h"
 #include "RecordingDialogs.h"
-#include "SimDriver.h"
-#include "SystemServices.h"
 #include "TestFolderName.h"
-#include "USBtoOrvexa_Main.h"
-#include "USBtoOrvexa_Variables.h"
-#include "VirtualClock.h"
+#include "chip/Readout.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/DesktopServices.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SystemServices.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

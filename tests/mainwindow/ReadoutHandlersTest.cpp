@@ -13,8 +13,8 @@
 #include <locale>
 
 #include "MainWindowFixture.h"
-#include "SpeedButton.h"
-#include "StaleLook.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::mainwindow {
 

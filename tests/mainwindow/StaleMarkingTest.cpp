@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::mainwindow {
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "MainWindowFixture.h"
-#include "StatusBar.h"
+#include "mainwindow/StatusBar.h"
 
 namespace orvexa::mainwindow {
 

@@ -2,8 +2,8 @@
 // READ, gone again before 5 s have passed.
 #include <functional>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
+#include "widgets/GlyphButton.h"
 
 namespace orvexa::mainwindow {
 

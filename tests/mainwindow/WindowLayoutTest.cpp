@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "IniSettingsFile.h"
-#include "LogoImage.h"
 #include "MainWindowFixture.h"
-#include "SpeedButton.h"
+#include "mainwindow/LogoImage.h"
+#include "platform/IniSettingsFile.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::mainwindow {
 

@@ -10,10 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "AnaloguePanel.h"
-#include "DialRules.h"
 #include "PanelTestSupport.h"
-#include "PictureNames.h"
+#include "panel/AnaloguePanel.h"
+#include "panel/DialRules.h"
+#include "pictures/PictureNames.h"
 
 namespace orvexa::panel {
 namespace {

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "DialPictures.h"
 #include "PanelTestSupport.h"
-#include "PictureNames.h"
+#include "panel/DialPictures.h"
+#include "pictures/PictureNames.h"
 
 namespace orvexa::panel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DialRules.h"
+#include "panel/DialRules.h"
 
 namespace orvexa::panel {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <vector>
 
-#include "LayeredImageView.h"
 #include "PanelTestSupport.h"
+#include "panel/LayeredImageView.h"
 
 namespace orvexa::panel {
 namespace {

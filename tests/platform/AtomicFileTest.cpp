@@ -12,9 +12,9 @@
 #include <unistd.h>
 #endif
 
-#include "AtomicFile.h"
-#include "PathText.h"
 #include "TestFolderName.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::platform {
 namespace {

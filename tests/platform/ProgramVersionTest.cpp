@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
 namespace orvexa::platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::platform {
 namespace {

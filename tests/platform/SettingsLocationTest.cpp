@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "SettingsLocation.h"
+#include "platform/SettingsLocation.h"
 
 namespace orvexa::platform {
 namespace {

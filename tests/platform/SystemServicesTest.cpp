@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SystemServices.h"
-#include "VirtualClock.h"
+#include "platform/SystemServices.h"
+#include "platform/VirtualClock.h"
 
 namespace orvexa::platform {
 namespace {

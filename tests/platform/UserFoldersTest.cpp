@@ -10,10 +10,10 @@
 #include <unistd.h>
 #endif
 
-#include "PathText.h"
 #include "ScopedVariable.h"
 #include "TestFolderName.h"
-#include "UserFolders.h"
+#include "platform/PathText.h"
+#include "platform/UserFolders.h"
 
 namespace orvexa::platform {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
 
 namespace orvexa::platform {
 namespace {

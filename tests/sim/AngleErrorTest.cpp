@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "VirtualChip.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::sim {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "SimDriver.h"
 #include "SimTestHelpers.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::sim {
 namespace {

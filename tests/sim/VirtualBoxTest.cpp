@@ -3,8 +3,8 @@
 #include <string>
 
 #include "SimTestHelpers.h"
-#include "VirtualBox.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim {
 namespace {

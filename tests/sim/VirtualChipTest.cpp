@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "VirtualChip.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::sim {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "InterfaceLink.h"
 #include "RecordingDialogs.h"
-#include "SimDriver.h"
 #include "TestFolderName.h"
-#include "VirtualClock.h"
+#include "link/InterfaceLink.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 

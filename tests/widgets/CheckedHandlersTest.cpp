@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CheckedHandlers.h"
+#include "widgets/CheckedHandlers.h"
 
 namespace orvexa::widgets {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "FileDialogFilter.h"
+#include "widgets/FileDialogFilter.h"
 
 namespace orvexa::widgets {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "GlyphButton.h"
+#include "widgets/GlyphButton.h"
 
 namespace orvexa::widgets {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "OpaqueLabel.h"
+#include "widgets/OpaqueLabel.h"
 
 namespace orvexa::widgets {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ModalAnswer.h"
-#include "QtUserDialogs.h"
+#include "widgets/QtUserDialogs.h"
 
 namespace orvexa::widgets {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 namespace orvexa::widgets {
 namespace {

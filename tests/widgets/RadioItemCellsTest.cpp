@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RadioItemCells.h"
+#include "widgets/RadioItemCells.h"
 
 namespace orvexa::widgets {
 namespace {

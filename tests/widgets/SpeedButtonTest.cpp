@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "SpeedButton.h"
+#include "widgets/SpeedButton.h"
 
 namespace orvexa::widgets {
 namespace {

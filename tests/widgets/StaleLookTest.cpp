@@ -4,8 +4,8 @@
 
 #include <QPainter>
 
-#include "ReadoutLabel.h"
-#include "StaleLook.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::widgets {
 namespace {
