@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <string>
 
-#include "AddressAndZero.h"
-#include "BoxProtocol.h"
-#include "ConfigFields.h"
-#include "ConfigurationFile.h"
-#include "EepromTransfer.h"
-#include "FieldEditing.h"
 #include "FuzzCheck.h"
 #include "Operations.h"
-#include "PowerDownSuspension.h"
-#include "RegisterMap.h"
+#include "chip/AddressAndZero.h"
+#include "chip/ConfigFields.h"
+#include "chip/ConfigurationFile.h"
+#include "chip/EepromTransfer.h"
+#include "chip/FieldEditing.h"
+#include "chip/PowerDownSuspension.h"
+#include "chip/RegisterMap.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::fuzz {
 

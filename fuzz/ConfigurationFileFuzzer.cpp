@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "ConfigurationFile.h"
 #include "FileBytes.h"
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
+#include "chip/ConfigurationFile.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ORVEXA_FUZZ_CHECK(content.words[k] == (high << 8 | low), "each word is stored low byte first");
   }
 
-  SharedState state;
+  link::SharedState state;
   for (std::size_t reg = 0; reg < state.RegMirror.size(); ++reg) {
     state.RegMirror[reg] = static_cast<std::uint16_t>(0xA500 + reg);
   }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "BoxProtocol.h"
 #include "FuzzCheck.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::fuzz {
 
@@ -35,7 +35,7 @@ std::uint32_t WindowMs(const std::vector<std::uint8_t>& request, std::uint32_t r
   ORVEXA_FUZZ_CHECK(decoded.has_value(), "the link sends only well-formed commands of the box");
   switch (decoded->command) {
     case protocol::Command::ReadRegister:
-      ORVEXA_FUZZ_CHECK(decoded->reg < kRegisterCount, "reads land in RegMirror");
+      ORVEXA_FUZZ_CHECK(decoded->reg < link::kRegisterCount, "reads land in RegMirror");
       return readTimeoutMs;
     case protocol::Command::SwitchSupply:
       // The supply switch has no reply: its query follows at once.
@@ -71,12 +71,11 @@ std::vector<RegisterValue> DeliveredValues(const Exchange& exchange) {
   } else if (Is(request, protocol::Command::ReadOutputs) &&
              waiting.size() >= protocol::kOutputBytes) {
     for (std::size_t i = 0; i < protocol::kOutputRegisterCount; ++i) {
-      values.push_back({protocol::kFirstOutputRegister + i,
-                        protocol::ReplyWord(waiting, i)});
+      values.push_back({protocol::kFirstOutputRegister + i, protocol::ReplyWord(waiting, i)});
     }
   } else if (Is(request, protocol::Command::ReadAll) &&
              waiting.size() >= protocol::kAllRegistersBytes) {
-    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+    for (std::size_t i = 0; i < link::kRegisterCount; ++i) {
       values.push_back({i, protocol::ReplyWord(waiting, i)});
     }
   }
@@ -93,7 +92,7 @@ std::optional<RegisterValue> WrittenValue(const Exchange& exchange) {
 
 void CheckMirrorChanges(const Mirror& before, const Mirror& after,
                         const std::vector<Exchange>& exchanges) {
-  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
     if (after[reg] == before[reg]) {
       continue;
     }
@@ -113,7 +112,7 @@ void CheckWrittenValuesKnown(const Mirror& before, const std::vector<Exchange>& 
                              std::uint16_t ownBits, bool mirrorCounts) {
   std::vector<RegisterValue> known;
   if (mirrorCounts) {
-    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
       known.push_back({reg, before[reg]});
     }
   }

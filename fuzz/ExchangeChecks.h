@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ReplyReplacingDriver.h"
-#include "USBtoOrvexa_Variables.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // Checks that hold for every operation on the link, whatever the box answers.
 namespace orvexa::fuzz {
 
-using Mirror = std::array<std::uint16_t, kRegisterCount>;
+using Mirror = std::array<std::uint16_t, link::kRegisterCount>;
 
 // The longest the link may spend from writing `request` to its next command
 // or the end of its operation: the command's reply window, and for a

@@ -7,22 +7,22 @@
 #include <string>
 
 #include "ByteStream.h"
-#include "InterfaceLink.h"
 #include "ReplyReplacingDriver.h"
-#include "SimDriver.h"
-#include "UserDialogs.h"
-#include "VirtualClock.h"
+#include "link/InterfaceLink.h"
+#include "platform/UserDialogs.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::fuzz {
 
 // Message boxes that nobody answers; file dialogs are cancelled.
-class SilentDialogs final : public UserDialogs {
+class SilentDialogs final : public platform::UserDialogs {
  public:
-  void ShowMessage(const UserMessage&) override { ++shown_; }
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
+  void ShowMessage(const platform::UserMessage&) override { ++shown_; }
+  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
+  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
   int Shown() const { return shown_; }
@@ -42,7 +42,8 @@ struct FuzzWorld {
         sim(clock),
         box(sim.AddBox("ORX-FUZZ")),
         driver(sim, clock, input),
-        link(state, driver, clock, dialogs, SettingsBesideExecutable(folder / "orvexa-interface")) {
+        link(state, driver, clock, dialogs,
+             platform::SettingsBesideExecutable(folder / "orvexa-interface")) {
     box.AddChip(kChipAddress);
     box.SetSupply(true);
     state.LinkBaudRate = 250000;
@@ -53,14 +54,14 @@ struct FuzzWorld {
     state.FieldEditsArmed = true;
   }
 
-  VirtualClock clock;
+  platform::VirtualClock clock;
   ByteStream input;
   sim::SimDriver sim;
   sim::VirtualBox& box;
   ReplyReplacingDriver driver;
-  SharedState state;
+  link::SharedState state;
   SilentDialogs dialogs;
-  InterfaceLink link;
+  link::InterfaceLink link;
 };
 
 }  // namespace orvexa::fuzz

@@ -2,9 +2,9 @@
 // RegMirror, FoundAddresses and ChipPowered.
 #include <algorithm>
 
-#include "BoxProtocol.h"
 #include "FuzzCheck.h"
 #include "Operations.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::fuzz {
 
@@ -127,7 +127,7 @@ void ReadRegister(FuzzWorld& world, const Mirror& before) {
   const Exchange* exchange = OnlyExchange(world);
   if (!value) {
     CheckMirrorUnchanged(world, before);
-    ORVEXA_FUZZ_CHECK(reg >= kRegisterCount || exchange == nullptr || !world.box.Plugged() ||
+    ORVEXA_FUZZ_CHECK(reg >= link::kRegisterCount || exchange == nullptr || !world.box.Plugged() ||
                           exchange->waiting.size() != 2,
                       "a reply of two bytes is a register's value");
     return;

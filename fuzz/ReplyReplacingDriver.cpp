@@ -35,7 +35,7 @@ FT_STATUS ReplyReplacingDriver::Write(FT_HANDLE handle, const void* buffer, std:
   if (bytes != nullptr) {
     exchange.request.assign(bytes, bytes + toWrite);
   }
-  const FT_STATUS status = ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+  const FT_STATUS status = ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   // A command that did not get through is kept too: its window still counts.
   if (status == FT_OK && box != nullptr && box->Plugged() && bytesWritten != nullptr &&
       *bytesWritten == toWrite) {

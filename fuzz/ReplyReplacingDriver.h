@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ByteStream.h"
-#include "Clock.h"
-#include "ForwardingDriver.h"
-#include "SimDriver.h"
+#include "ftdi/ForwardingDriver.h"
+#include "platform/Clock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::fuzz {
 
@@ -28,10 +28,10 @@ struct Exchange {
 //   3  the box's own reply, appended to the bytes still waiting.
 // When the input has ended the box answers for itself. The bytes wait at once,
 // so a reply never comes late; the box's own reply is the one it scheduled.
-class ReplyReplacingDriver final : public ForwardingDriver {
+class ReplyReplacingDriver final : public ftdi::ForwardingDriver {
  public:
-  ReplyReplacingDriver(sim::SimDriver& inner, Clock& clock, ByteStream& replies)
-      : ForwardingDriver(inner), sim_(inner), clock_(clock), replies_(replies) {}
+  ReplyReplacingDriver(sim::SimDriver& inner, platform::Clock& clock, ByteStream& replies)
+      : ftdi::ForwardingDriver(inner), sim_(inner), clock_(clock), replies_(replies) {}
 
   // The commands since the last ForgetExchanges, in order.
   const std::vector<Exchange>& Exchanges() const { return exchanges_; }
@@ -48,7 +48,7 @@ class ReplyReplacingDriver final : public ForwardingDriver {
   std::vector<std::uint8_t> NextQueue(sim::VirtualBox& box);
 
   sim::SimDriver& sim_;
-  Clock& clock_;
+  platform::Clock& clock_;
   ByteStream& replies_;
   std::vector<Exchange> exchanges_;
   bool tracing_ = false;

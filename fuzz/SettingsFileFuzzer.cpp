@@ -17,8 +17,8 @@
 
 #include "FileBytes.h"
 #include "FuzzCheck.h"
-#include "IniSettingsFile.h"
 #include "ScratchFolder.h"
+#include "platform/IniSettingsFile.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct KeyRead {
   std::string value;
 };
 
-std::vector<KeyRead> ReadProgramKeys(const orvexa::IniSettingsFile& file,
+std::vector<KeyRead> ReadProgramKeys(const orvexa::platform::IniSettingsFile& file,
                                      const std::vector<std::string>& sections) {
   std::vector<KeyRead> reads;
   for (const std::string& section : sections) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     orvexa::fuzz::WriteBytes(path, bytes);
   }
-  const orvexa::IniSettingsFile file(path);
+  const orvexa::platform::IniSettingsFile file(path);
   const std::vector<KeyRead> before = ReadProgramKeys(file, {kPortOptions, section});
   ORVEXA_FUZZ_CHECK(
       file.ReadString(section, key, kMissing) == file.ReadString(section, key, kMissing),

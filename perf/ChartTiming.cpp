@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "ChartPlot.h"
-#include "ChartWindow.h"
-#include "RegisterMap.h"
+#include "chart/ChartPlot.h"
+#include "chart/ChartWindow.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::perf {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 class QTimer;
 
@@ -15,9 +15,9 @@ double ThreadCpuSeconds();
 // those sleeps cost the sleeping thread (arming the timer, the two task
 // switches, waking up). The virtual box's driver sleeps here until a reply
 // arrives, and the link here for its pause after an EEPROM write.
-class SleepCountingClock final : public Clock {
+class SleepCountingClock final : public platform::Clock {
  public:
-  explicit SleepCountingClock(Clock& inner) : inner_(inner) {}
+  explicit SleepCountingClock(platform::Clock& inner) : inner_(inner) {}
 
   std::uint32_t TickCount() override { return inner_.TickCount(); }
   void Sleep(std::uint32_t milliseconds) override;
@@ -28,7 +28,7 @@ class SleepCountingClock final : public Clock {
   double sleepCpuSeconds = 0.0;
 
  private:
-  Clock& inner_;
+  platform::Clock& inner_;
 };
 
 // Notes the main thread's CPU time spent in the poll timer's ticks: it

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::perf {
 
@@ -8,9 +8,9 @@ namespace orvexa::perf {
 // the calling thread's CPU time inside them: the link's share of a tick
 // together with the virtual box behind it (its sleeps until a reply arrives
 // included). The other calls pass uncounted.
-class DriverCpuMeter final : public ForwardingDriver {
+class DriverCpuMeter final : public ftdi::ForwardingDriver {
  public:
-  explicit DriverCpuMeter(FtDriver& inner) : ForwardingDriver(inner) {}
+  explicit DriverCpuMeter(ftdi::FtDriver& inner) : ftdi::ForwardingDriver(inner) {}
 
   double cpuSeconds = 0.0;
 

@@ -20,12 +20,12 @@
 
 #include "DurationStats.h"
 #include "FakeFt232r.h"
-#include "InterfaceLink.h"
-#include "LibFtdiDriver.h"
 #include "ReplyTimingDriver.h"
-#include "SteadyClock.h"
 #include "UnderUmockdev.h"
-#include "UserDialogs.h"
+#include "ftdi/LibFtdiDriver.h"
+#include "link/InterfaceLink.h"
+#include "platform/SteadyClock.h"
+#include "platform/UserDialogs.h"
 
 namespace {
 
@@ -40,16 +40,16 @@ constexpr const char* kUsage =
     "                 (real-time scheduling where allowed)\n";
 
 // Messages are counted, not shown: there should be none.
-class CountingDialogs final : public orvexa::UserDialogs {
+class CountingDialogs final : public orvexa::platform::UserDialogs {
  public:
-  void ShowMessage(const orvexa::UserMessage& message) override {
+  void ShowMessage(const orvexa::platform::UserMessage& message) override {
     std::fprintf(stderr, "message: %s\n", message.text.c_str());
     ++messages;
   }
-  std::optional<std::string> AskSaveFileName(const orvexa::FileDialogOptions&) override {
+  std::optional<std::string> AskSaveFileName(const orvexa::platform::FileDialogOptions&) override {
     return std::nullopt;
   }
-  std::optional<std::string> AskOpenFileName(const orvexa::FileDialogOptions&) override {
+  std::optional<std::string> AskOpenFileName(const orvexa::platform::FileDialogOptions&) override {
     return std::nullopt;
   }
   int messages = 0;
@@ -89,18 +89,19 @@ bool MeasureDelay(std::chrono::microseconds delay, int exchanges) {
     FakeFt232r device(testbed, "OXPERF01", "Orvexa interface");
     device.WithBox([](orvexa::sim::VirtualBox& box) { box.AddChip(kChipAddress); });
     device.SetBoxDelay(delay);
-    orvexa::LibFtdiDriver libftdi;
+    orvexa::ftdi::LibFtdiDriver libftdi;
     orvexa::perf::ReplyTimingDriver driver(libftdi);
-    orvexa::SteadyClock clock;
+    orvexa::platform::SteadyClock clock;
     CountingDialogs dialogs;
-    orvexa::SharedState state;
+    orvexa::link::SharedState state;
     state.LinkBaudRate = 250000;
     state.LinkWordLength = 8;
     state.LinkStopBits = 2;
     state.LinkParity = 0;
     state.LinkTimeout = 2000;
-    orvexa::InterfaceLink link(state, driver, clock, dialogs,
-                               orvexa::SettingsBesideExecutable(folder / "orvexa-perf-link"));
+    orvexa::link::InterfaceLink link(
+        state, driver, clock, dialogs,
+        orvexa::platform::SettingsBesideExecutable(folder / "orvexa-perf-link"));
     link.ListDevices(false);
     if (link.ConnectInterface()) {
       link.PowerOn();

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "AnaloguePanel.h"
+#include "panel/AnaloguePanel.h"
 
 namespace orvexa::perf {
 
@@ -40,7 +40,7 @@ class PaintCounter final : public QObject {
 // Runs `change` `samples` times, each time with the events it causes
 // (the repaint and its flush to the window system) handled before the clock
 // is read again.
-PaintTiming TimeChanges(TForm2& panel, int samples, const std::function<void(int)>& change) {
+PaintTiming TimeChanges(panel::TForm2& panel, int samples, const std::function<void(int)>& change) {
   using Clock = std::chrono::steady_clock;
   QCoreApplication::processEvents();  // nothing left over from before
   PaintCounter counter(*panel.ImgView);
@@ -64,7 +64,7 @@ PaintTiming TimeChanges(TForm2& panel, int samples, const std::function<void(int
 
 }  // namespace
 
-PaintTiming TimeDialUpdates(TForm2& panel, int samples) {
+PaintTiming TimeDialUpdates(panel::TForm2& panel, int samples) {
   // 1/80 of a turn per update is a magnet at a quarter turn a second read
   // every 50 ms; the odd rest makes the needle visit every part of the dial.
   return TimeChanges(panel, samples, [&panel](int i) {
@@ -74,11 +74,11 @@ PaintTiming TimeDialUpdates(TForm2& panel, int samples) {
   });
 }
 
-PaintTiming TimePositionScaleRedraws(TForm2& panel, int samples) {
+PaintTiming TimePositionScaleRedraws(panel::TForm2& panel, int samples) {
   return TimeChanges(panel, samples, [&panel](int) { panel.SkalaJePozicija(); });
 }
 
-PaintTiming TimeTachoScaleRedraws(TForm2& panel, int samples) {
+PaintTiming TimeTachoScaleRedraws(panel::TForm2& panel, int samples) {
   return TimeChanges(panel, samples, [&panel](int) { panel.SkalaJeTaho(); });
 }
 

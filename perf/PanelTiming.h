@@ -2,7 +2,7 @@
 
 #include "DurationStats.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 class TForm2;
 }
 
@@ -19,9 +19,9 @@ struct PaintTiming {
 
 // UpdateDial with the needle stepping round the dial, each followed by the
 // repaint it schedules. The panel must be shown.
-PaintTiming TimeDialUpdates(TForm2& panel, int samples);
+PaintTiming TimeDialUpdates(panel::TForm2& panel, int samples);
 // A whole scale drawn afresh from its picture file, with its repaint.
-PaintTiming TimePositionScaleRedraws(TForm2& panel, int samples);
-PaintTiming TimeTachoScaleRedraws(TForm2& panel, int samples);
+PaintTiming TimePositionScaleRedraws(panel::TForm2& panel, int samples);
+PaintTiming TimeTachoScaleRedraws(panel::TForm2& panel, int samples);
 
 }  // namespace orvexa::perf

@@ -12,17 +12,17 @@
 #include <unistd.h>
 
 #include "CpuAccounting.h"
-#include "DemoBox.h"
 #include "DriverCpuMeter.h"
 #include "FigureTable.h"
 #include "PerfSession.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
-#include "RunApplication.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
-#include "USBtoOrvexa_Main.h"
-#include "VirtualBox.h"
+#include "app/RunApplication.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/SteadyClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
+#include "sim/VirtualBox.h"
 
 namespace {
 
@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
     return results.recording.ran && results.recording.failure.empty() ? 0 : 1;
   }
 
-  orvexa::SteadyClock steadyClock;
+  orvexa::platform::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
-  orvexa::sim::VirtualBox& demoBox = orvexa::AddDemoBox(box);
+  orvexa::sim::VirtualBox& demoBox = orvexa::sim::AddDemoBox(box);
   if (options.magnetStill) {
     // A readout that never changes: what the program costs when nothing moves.
     for (const auto& chip : demoBox.Chips()) {
@@ -137,14 +137,14 @@ int main(int argc, char** argv) {
   orvexa::perf::PerfResults results;
 
   const std::filesystem::path settingsFolder = FreshSettingsFolder();
-  orvexa::ApplicationOptions application;
+  orvexa::app::ApplicationOptions application;
   application.executablePath = settingsFolder / "orvexa-perf";
-  application.afterStart = [&](orvexa::TForm1& mainWindow) {
+  application.afterStart = [&](orvexa::mainwindow::TForm1& mainWindow) {
     // Owned by the main window.
     new orvexa::perf::PerfSession(mainWindow, driver, driverCpu, clock, options, mainEntered,
                                   results);
   };
-  const int exitCode = orvexa::RunApplication(argc, argv, driver, clock, application);
+  const int exitCode = orvexa::app::RunApplication(argc, argv, driver, clock, application);
   std::filesystem::remove_all(settingsFolder);
 
   results.peakResidentMiB = orvexa::perf::PeakResidentMiB();

@@ -8,14 +8,14 @@
 #include <chrono>
 #include <iostream>
 
-#include "AnaloguePanel.h"
 #include "ChartTiming.h"
-#include "ChartWindow.h"
 #include "CpuAccounting.h"
 #include "DriverCpuMeter.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
-#include "USBtoOrvexa_Main.h"
+#include "chart/ChartWindow.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
 
 namespace orvexa::perf {
 
@@ -38,7 +38,7 @@ double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
 
 }  // namespace
 
-PerfSession::PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter,
+PerfSession::PerfSession(mainwindow::TForm1& mainWindow, ReadoutCountingDriver& counter,
                          const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
                          const PerfOptions& options, Instant mainEntered, PerfResults& results)
     : QObject(&mainWindow),
@@ -174,7 +174,7 @@ void PerfSession::EndRefreshRun() {
 }
 
 void PerfSession::ShowPanel(std::function<void()> then) {
-  TForm2* panel = mainWindow_.Panel();
+  panel::TForm2* panel = mainWindow_.Panel();
   if (!mainWindow_.cbDisplay->isChecked()) {
     mainWindow_.cbDisplay->click();
   }
@@ -195,7 +195,7 @@ void PerfSession::ShowChart(std::function<void()> then) {
 }
 
 void PerfSession::TimePanel() {
-  TForm2& panel = *mainWindow_.Panel();
+  panel::TForm2& panel = *mainWindow_.Panel();
   results_.panelTimed = true;
   results_.panelViewWidth = panel.ImgView->width();
   results_.panelViewHeight = panel.ImgView->height();

@@ -11,7 +11,7 @@
 
 class QWindow;
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 class TForm1;
 }
 
@@ -31,9 +31,9 @@ class PerfSession final : public QObject {
  public:
   using Instant = std::chrono::steady_clock::time_point;
 
-  PerfSession(TForm1& mainWindow, ReadoutCountingDriver& counter, const DriverCpuMeter& driverCpu,
-              SleepCountingClock& clock, const PerfOptions& options, Instant mainEntered,
-              PerfResults& results);
+  PerfSession(mainwindow::TForm1& mainWindow, ReadoutCountingDriver& counter,
+              const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
+              const PerfOptions& options, Instant mainEntered, PerfResults& results);
   ~PerfSession() override;
 
  protected:
@@ -52,7 +52,7 @@ class PerfSession final : public QObject {
   void TimeChart();
   void Finish(int exitCode = 0);
 
-  TForm1& mainWindow_;
+  mainwindow::TForm1& mainWindow_;
   ReadoutCountingDriver& counter_;
   const DriverCpuMeter& driverCpu_;
   SleepCountingClock& clock_;

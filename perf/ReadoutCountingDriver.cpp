@@ -1,6 +1,6 @@
 #include "ReadoutCountingDriver.h"
 
-#include "BoxProtocol.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::perf {
 
@@ -14,7 +14,7 @@ void ReadoutCountingDriver::StartCounting() {
 
 FT_STATUS ReadoutCountingDriver::Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                                        std::uint32_t* bytesWritten) {
-  const FT_STATUS status = ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+  const FT_STATUS status = ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   const bool outputRequest = toWrite > 0 && bytes != nullptr && bytes[0] == protocol::kReadOutputs;
   awaitingOutputs_ = outputRequest;
@@ -29,7 +29,7 @@ FT_STATUS ReadoutCountingDriver::Write(FT_HANDLE handle, const void* buffer, std
 
 FT_STATUS ReadoutCountingDriver::Read(FT_HANDLE handle, void* buffer, std::uint32_t toRead,
                                       std::uint32_t* bytesRead) {
-  const FT_STATUS status = ForwardingDriver::Read(handle, buffer, toRead, bytesRead);
+  const FT_STATUS status = ftdi::ForwardingDriver::Read(handle, buffer, toRead, bytesRead);
   // The liveness probe reads nothing; only the read of the answer counts.
   if (awaitingOutputs_ && toRead > 0) {
     awaitingOutputs_ = false;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <vector>
 
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::perf {
 
@@ -12,11 +12,11 @@ namespace orvexa::perf {
 // how many of those requests got their whole 8-byte answer. It also notes,
 // always, how often the program asked for all registers ('W'), as it does
 // to show the configuration of a chip it has found.
-class ReadoutCountingDriver final : public ForwardingDriver {
+class ReadoutCountingDriver final : public ftdi::ForwardingDriver {
  public:
   using Instant = std::chrono::steady_clock::time_point;
 
-  explicit ReadoutCountingDriver(FtDriver& inner) : ForwardingDriver(inner) {}
+  explicit ReadoutCountingDriver(ftdi::FtDriver& inner) : ftdi::ForwardingDriver(inner) {}
 
   // Forgets what was counted so far and counts from now on.
   void StartCounting();

@@ -8,16 +8,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "DemoBox.h"
-#include "DerivedValues.h"
-#include "InterfaceLink.h"
-#include "ReadoutRecord.h"
-#include "ReadoutTimeline.h"
-#include "Recording.h"
-#include "SettingsLocation.h"
-#include "SimDriver.h"
-#include "UserDialogs.h"
-#include "VirtualClock.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/Recording.h"
+#include "chip/DerivedValues.h"
+#include "chip/ReadoutRecord.h"
+#include "link/InterfaceLink.h"
+#include "platform/SettingsLocation.h"
+#include "platform/UserDialogs.h"
+#include "platform/VirtualClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::perf {
 
@@ -38,13 +38,15 @@ double ResidentBytes() {
 }
 
 // The link's messages, if any, go to the terminal.
-class PrintedDialogs final : public UserDialogs {
+class PrintedDialogs final : public platform::UserDialogs {
  public:
-  void ShowMessage(const UserMessage& message) override { std::cerr << message.text << '\n'; }
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
+  void ShowMessage(const platform::UserMessage& message) override {
+    std::cerr << message.text << '\n';
+  }
+  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
+  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
 };
@@ -65,16 +67,16 @@ RecordingFigures RecordInVirtualTime(int hours) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
 
-  VirtualClock clock;
+  platform::VirtualClock clock;
   sim::SimDriver driver(clock);
-  sim::VirtualBox& box = AddDemoBox(driver);
-  SharedState state;
+  sim::VirtualBox& box = sim::AddDemoBox(driver);
+  link::SharedState state;
   state.LinkBaudRate = 250000;
   state.LinkWordLength = 8;
   state.LinkStopBits = 2;
   PrintedDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs,
-                     SettingsBesideExecutable(folder / "orvexa-perf"));
+  link::InterfaceLink link(state, driver, clock, dialogs,
+                           platform::SettingsBesideExecutable(folder / "orvexa-perf"));
   link.ListDevices(false);
   if (!link.ConnectInterface()) {
     figures.failure = "no virtual box";
@@ -100,8 +102,9 @@ RecordingFigures RecordInVirtualTime(int hours) {
     return figures;
   }
   // The wall clock of the readouts runs with the virtual clock.
-  chart::ReadoutTimeline timeline(
-      [&clock] { return 1'700'000'000'000 + clock.Now() / (VirtualClock::kFrequency / 1000); });
+  chart::ReadoutTimeline timeline([&clock] {
+    return 1'700'000'000'000 + clock.Now() / (platform::VirtualClock::kFrequency / 1000);
+  });
   const std::uint64_t readouts = static_cast<std::uint64_t>(hours) * 3600 * 1000 / kReadoutMs;
   std::uint32_t due = clock.TickCount();
   for (std::uint64_t i = 0; i < readouts; ++i) {

@@ -1,12 +1,12 @@
 #include "ReplyTimingDriver.h"
 
-#include "BoxProtocol.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::perf {
 
 FT_STATUS ReplyTimingDriver::Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                                    std::uint32_t* bytesWritten) {
-  const FT_STATUS status = ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+  const FT_STATUS status = ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   sent_ = Steady::now();
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   awaited_.clear();
@@ -22,7 +22,7 @@ FT_STATUS ReplyTimingDriver::Write(FT_HANDLE handle, const void* buffer, std::ui
 
 FT_STATUS ReplyTimingDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count,
                                           std::uint32_t timeoutMs, std::uint32_t* rxBytes) {
-  const FT_STATUS status = ForwardingDriver::WaitForQueue(handle, count, timeoutMs, rxBytes);
+  const FT_STATUS status = ftdi::ForwardingDriver::WaitForQueue(handle, count, timeoutMs, rxBytes);
   if (status == FT_OK && *rxBytes >= count) {
     Arrived();
   }
@@ -31,7 +31,7 @@ FT_STATUS ReplyTimingDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count,
 
 FT_STATUS ReplyTimingDriver::Read(FT_HANDLE handle, void* buffer, std::uint32_t toRead,
                                   std::uint32_t* bytesRead) {
-  const FT_STATUS status = ForwardingDriver::Read(handle, buffer, toRead, bytesRead);
+  const FT_STATUS status = ftdi::ForwardingDriver::Read(handle, buffer, toRead, bytesRead);
   // A register read waits in the read itself.
   if (status == FT_OK && toRead > 0 && *bytesRead == toRead) {
     Arrived();

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::perf {
 
 // Passes every call on and notes, for each command, how long its reply took
 // as the link saw it: from the end of the command's write to the moment a
 // wait or a read of the driver first had the bytes the link asked for.
-class ReplyTimingDriver final : public ForwardingDriver {
+class ReplyTimingDriver final : public ftdi::ForwardingDriver {
  public:
   using Steady = std::chrono::steady_clock;
 
-  explicit ReplyTimingDriver(FtDriver& inner) : ForwardingDriver(inner) {}
+  explicit ReplyTimingDriver(ftdi::FtDriver& inner) : ftdi::ForwardingDriver(inner) {}
 
   // Reply times in milliseconds by command ("V", "Y", "Z4", ...); a command
   // whose reply never came complete has none.

@@ -1,11 +1,11 @@
-#include "Harmonics.h"
+#include "analysis/Harmonics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "TimedReadout.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 

@@ -1,4 +1,4 @@
-#include "JsonWriter.h"
+#include "analysis/JsonWriter.h"
 
 #include <array>
 #include <charconv>

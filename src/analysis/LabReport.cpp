@@ -1,8 +1,8 @@
-#include "LabReport.h"
+#include "analysis/LabReport.h"
 
 #include <algorithm>
 
-#include "NumberFormat.h"
+#include "chip/NumberFormat.h"
 
 namespace orvexa::analysis {
 

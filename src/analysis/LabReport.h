@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "JsonWriter.h"
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
+#include "analysis/JsonWriter.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 // The lab's figures as files: JSON objects of every figure and the error
 // curve as CSV. Refused measurements carry "refusal" (a fixed name) and

@@ -1,4 +1,4 @@
-#include "LeastSquares.h"
+#include "analysis/LeastSquares.h"
 
 #include <cmath>
 

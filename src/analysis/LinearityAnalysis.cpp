@@ -1,12 +1,12 @@
-#include "LinearityAnalysis.h"
+#include "analysis/LinearityAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "NumberFormat.h"
-#include "Steadiness.h"
-#include "SteadyTurnFit.h"
+#include "analysis/Steadiness.h"
+#include "analysis/SteadyTurnFit.h"
+#include "chip/NumberFormat.h"
 
 namespace orvexa::analysis {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LinearityMeasurement.h"
-#include "MagnetSummary.h"
-#include "TurnTracker.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/MagnetSummary.h"
+#include "analysis/TurnTracker.h"
 
 namespace orvexa::analysis {
 

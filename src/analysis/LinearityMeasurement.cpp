@@ -1,8 +1,8 @@
-#include "LinearityMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
 
 #include <algorithm>
 
-#include "LinearityAnalysis.h"
+#include "analysis/LinearityAnalysis.h"
 
 namespace orvexa::analysis {
 

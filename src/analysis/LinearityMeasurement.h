@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Harmonics.h"
-#include "MagnetSummary.h"
-#include "ReadoutTally.h"
-#include "Refusal.h"
-#include "TimedReadout.h"
-#include "TurnTracker.h"
+#include "analysis/Harmonics.h"
+#include "analysis/MagnetSummary.h"
+#include "analysis/ReadoutTally.h"
+#include "analysis/Refusal.h"
+#include "analysis/TimedReadout.h"
+#include "analysis/TurnTracker.h"
 
 namespace orvexa::analysis {
 

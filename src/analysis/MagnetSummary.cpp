@@ -1,8 +1,8 @@
-#include "MagnetSummary.h"
+#include "analysis/MagnetSummary.h"
 
 #include <algorithm>
 
-#include "NumberFormat.h"
+#include "chip/NumberFormat.h"
 
 namespace orvexa::analysis {
 

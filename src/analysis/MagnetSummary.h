@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TimedReadout.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 

@@ -1,4 +1,4 @@
-#include "NoiseMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "MagnetSummary.h"
-#include "ReadoutTally.h"
-#include "Refusal.h"
-#include "TimedReadout.h"
+#include "analysis/MagnetSummary.h"
+#include "analysis/ReadoutTally.h"
+#include "analysis/Refusal.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MagnetSummary.h"
-#include "TimedReadout.h"
+#include "analysis/MagnetSummary.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 

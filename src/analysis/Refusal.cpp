@@ -1,4 +1,4 @@
-#include "Refusal.h"
+#include "analysis/Refusal.h"
 
 namespace orvexa::analysis {
 

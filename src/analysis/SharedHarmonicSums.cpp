@@ -1,6 +1,6 @@
-#include "SharedHarmonicSums.h"
+#include "analysis/SharedHarmonicSums.h"
 
-#include "LeastSquares.h"
+#include "analysis/LeastSquares.h"
 
 namespace orvexa::analysis {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "Harmonics.h"
+#include "analysis/Harmonics.h"
 
 namespace orvexa::analysis {
 

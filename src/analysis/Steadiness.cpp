@@ -1,4 +1,4 @@
-#include "Steadiness.h"
+#include "analysis/Steadiness.h"
 
 #include <algorithm>
 #include <cmath>

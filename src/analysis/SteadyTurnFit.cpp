@@ -1,10 +1,10 @@
-#include "SteadyTurnFit.h"
+#include "analysis/SteadyTurnFit.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "LeastSquares.h"
-#include "SharedHarmonicSums.h"
+#include "analysis/LeastSquares.h"
+#include "analysis/SharedHarmonicSums.h"
 
 namespace orvexa::analysis {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "Harmonics.h"
-#include "TurnTracker.h"
+#include "analysis/Harmonics.h"
+#include "analysis/TurnTracker.h"
 
 namespace orvexa::analysis {
 

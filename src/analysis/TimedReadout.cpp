@@ -1,4 +1,4 @@
-#include "TimedReadout.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 
@@ -6,7 +6,7 @@ int TimedReadout::AgcLevel() const {
   return (reg35 >> chip::kAgcGainShift) + ((reg34 & chip::kMagnetTooFarBit) != 0 ? 1 : 0);
 }
 
-TimedReadout ReadoutOf(const SharedState& state, double seconds, bool ok) {
+TimedReadout ReadoutOf(const link::SharedState& state, double seconds, bool ok) {
   return {.seconds = seconds,
           .ok = ok,
           .reg32 = state.RegMirror[chip::kRegRelativePosition],
@@ -15,8 +15,8 @@ TimedReadout ReadoutOf(const SharedState& state, double seconds, bool ok) {
           .reg35 = state.RegMirror[chip::kRegTacho]};
 }
 
-TimedReadout TakeReadout(InterfaceLink& link) {
-  Clock& clock = link.GetClock();
+TimedReadout TakeReadout(link::InterfaceLink& link) {
+  platform::Clock& clock = link.GetClock();
   const double seconds =
       static_cast<double>(clock.HighResCounter()) / static_cast<double>(clock.HighResFrequency());
   const bool ok = link.ReadOutputs(link.State().ChipAddress);

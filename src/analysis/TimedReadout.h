@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "InterfaceLink.h"
-#include "RegisterMap.h"
-#include "USBtoOrvexa_Variables.h"
+#include "chip/RegisterMap.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // One readout of the output registers and when it was taken: what both
 // measurements of the lab are fed with.
@@ -33,10 +33,10 @@ struct TimedReadout {
 };
 
 // The readout that RegMirror holds, stamped with `seconds`.
-TimedReadout ReadoutOf(const SharedState& state, double seconds, bool ok);
+TimedReadout ReadoutOf(const link::SharedState& state, double seconds, bool ok);
 
 // Reads the outputs of the chip at ChipAddress now, stamped with the link's
 // clock just before the request went out.
-TimedReadout TakeReadout(InterfaceLink& link);
+TimedReadout TakeReadout(link::InterfaceLink& link);
 
 }  // namespace orvexa::analysis

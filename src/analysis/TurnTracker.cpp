@@ -1,4 +1,4 @@
-#include "TurnTracker.h"
+#include "analysis/TurnTracker.h"
 
 #include <cmath>
 

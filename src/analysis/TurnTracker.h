@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "TimedReadout.h"
+#include "analysis/TimedReadout.h"
 
 namespace orvexa::analysis {
 

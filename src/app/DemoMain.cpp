@@ -8,20 +8,20 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "DemoBox.h"
-#include "ExecutablePath.h"
-#include "ProgramOptions.h"
-#include "RunApplication.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
-#include "SystemDriver.h"
-#include "TerminationSignals.h"
-#include "USBtoOrvexa_Main.h"
-#include "VirtualBench.h"
+#include "app/ProgramOptions.h"
+#include "app/RunApplication.h"
+#include "app/TerminationSignals.h"
+#include "bench/VirtualBench.h"
+#include "ftdi/SystemDriver.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SteadyClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace {
 
-void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::TForm1& mainWindow) {
+void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::mainwindow::TForm1& mainWindow) {
   auto* bench = new orvexa::bench::VirtualBench(driver);
   // Gone before the application is, as every window must be.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, bench, &QObject::deleteLater);
@@ -35,35 +35,35 @@ void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::TForm1& mainWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
-  orvexa::ProgramOptions programOptions;
+  orvexa::app::ProgramOptions programOptions;
   const std::string usage =
       "usage: orvexa-interface-demo [--driver libftdi|d2xx] [--help]\n"
       "Runs the program on its built-in virtual interface box, with the Virtual bench\n"
       "beside it. With a driver it runs on the FTDI USB devices through that driver\n"
       "instead, as orvexa-interface does, without the virtual box and its bench.\n" +
-      orvexa::DriverOptionHelp();
-  if (const auto exitCode = orvexa::TakeProgramOptions(
-          argc, argv, std::getenv(orvexa::kDriverVariable), usage, programOptions)) {
+      orvexa::app::DriverOptionHelp();
+  if (const auto exitCode = orvexa::app::TakeProgramOptions(
+          argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
     return *exitCode;
   }
 
-  orvexa::SteadyClock clock;
-  orvexa::ApplicationOptions options;
-  options.executablePath = orvexa::ExecutablePath(argv[0]);
+  orvexa::platform::SteadyClock clock;
+  orvexa::app::ApplicationOptions options;
+  options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   if (programOptions.driver) {
-    orvexa::SystemDriver system = orvexa::makeSystemDriver(*programOptions.driver);
+    orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(*programOptions.driver);
     options.driverProblem = system.problem;
     // Ended as orvexa-interface is: the chip switched off, the box closed.
-    options.afterStart = [](orvexa::TForm1& mainWindow) {
-      orvexa::CloseOnTerminationSignal(mainWindow);
+    options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
+      orvexa::app::CloseOnTerminationSignal(mainWindow);
     };
-    return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
+    return orvexa::app::RunApplication(argc, argv, *system.driver, clock, options);
   }
   orvexa::sim::SimDriver driver(clock);
-  orvexa::AddDemoBox(driver);
-  options.afterStart = [&driver](orvexa::TForm1& mainWindow) {
-    orvexa::CloseOnTerminationSignal(mainWindow);
+  orvexa::sim::AddDemoBox(driver);
+  options.afterStart = [&driver](orvexa::mainwindow::TForm1& mainWindow) {
+    orvexa::app::CloseOnTerminationSignal(mainWindow);
     OpenBenchBeside(driver, mainWindow);
   };
-  return orvexa::RunApplication(argc, argv, driver, clock, options);
+  return orvexa::app::RunApplication(argc, argv, driver, clock, options);
 }

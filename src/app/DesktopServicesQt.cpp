@@ -1,4 +1,4 @@
-#include "DesktopServicesQt.h"
+#include "app/DesktopServicesQt.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -12,7 +12,7 @@
 #include <QDBusReply>
 #endif
 
-namespace orvexa {
+namespace orvexa::app {
 
 #ifdef _WIN32
 
@@ -112,4 +112,4 @@ void DesktopUrlOpener::Open(const std::string& url) {
   QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "Clock.h"
-#include "DesktopServices.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
 
-namespace orvexa {
+namespace orvexa::app {
 
 // The running screen saver: on Linux the desktop's screen saver service on
 // the session bus (is it active? then simulate user activity); on Windows
 // the system's screen saver window and a Shift key press.
-class SystemScreenSaver final : public ScreenSaver {
+class SystemScreenSaver final : public platform::ScreenSaver {
  public:
   // The readout asks on every tick while the encoder turns, and on Linux
   // each question is a blocking round trip to the session bus. The answer is
@@ -19,7 +19,7 @@ class SystemScreenSaver final : public ScreenSaver {
   // been woken.
   static constexpr std::uint32_t kAnswerLifetimeMs = 1000;
 
-  explicit SystemScreenSaver(Clock& clock) : clock_(clock) {}
+  explicit SystemScreenSaver(platform::Clock& clock) : clock_(clock) {}
 
   std::optional<bool> IsRunning() override;
   std::intptr_t FindScreenSaverWindow() override;
@@ -30,16 +30,16 @@ class SystemScreenSaver final : public ScreenSaver {
   static std::optional<bool> AskIsRunning();
   static void SendShiftKeyTo(std::intptr_t window);
 
-  Clock& clock_;
+  platform::Clock& clock_;
   bool answerKept_ = false;
   std::optional<bool> answer_;
   std::uint32_t answeredAt_ = 0;
 };
 
 // The default browser, through the desktop.
-class DesktopUrlOpener final : public UrlOpener {
+class DesktopUrlOpener final : public platform::UrlOpener {
  public:
   void Open(const std::string& url) override;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -1,34 +1,34 @@
 // orvexa-interface: the program on the FTDI devices attached to this computer.
 #include <cstdlib>
 
-#include "ExecutablePath.h"
-#include "ProgramOptions.h"
-#include "RunApplication.h"
-#include "SteadyClock.h"
-#include "SystemDriver.h"
-#include "TerminationSignals.h"
-#include "USBtoOrvexa_Main.h"
+#include "app/ProgramOptions.h"
+#include "app/RunApplication.h"
+#include "app/TerminationSignals.h"
+#include "ftdi/SystemDriver.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
-  orvexa::ProgramOptions programOptions;
+  orvexa::app::ProgramOptions programOptions;
   const std::string usage =
       "usage: orvexa-interface [--driver libftdi|d2xx] [--help]\n"
       "Finds the Orvexa interface box among the FTDI USB devices and works with the\n"
       "chip behind it.\n" +
-      orvexa::DriverOptionHelp();
-  if (const auto exitCode = orvexa::TakeProgramOptions(
-          argc, argv, std::getenv(orvexa::kDriverVariable), usage, programOptions)) {
+      orvexa::app::DriverOptionHelp();
+  if (const auto exitCode = orvexa::app::TakeProgramOptions(
+          argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
     return *exitCode;
   }
 
-  orvexa::SystemDriver system =
-      orvexa::makeSystemDriver(programOptions.driver.value_or(orvexa::DefaultDriverKind()));
-  orvexa::SteadyClock clock;
-  orvexa::ApplicationOptions options;
-  options.executablePath = orvexa::ExecutablePath(argv[0]);
+  orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(
+      programOptions.driver.value_or(orvexa::ftdi::DefaultDriverKind()));
+  orvexa::platform::SteadyClock clock;
+  orvexa::app::ApplicationOptions options;
+  options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
   options.driverProblem = system.problem;
-  options.afterStart = [](orvexa::TForm1& mainWindow) {
-    orvexa::CloseOnTerminationSignal(mainWindow);
+  options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
+    orvexa::app::CloseOnTerminationSignal(mainWindow);
   };
-  return orvexa::RunApplication(argc, argv, *system.driver, clock, options);
+  return orvexa::app::RunApplication(argc, argv, *system.driver, clock, options);
 }

@@ -1,10 +1,10 @@
-#include "ProgramOptions.h"
+#include "app/ProgramOptions.h"
 
 #include <cstring>
 #include <iostream>
 #include <string_view>
 
-namespace orvexa {
+namespace orvexa::app {
 
 namespace {
 
@@ -12,12 +12,12 @@ constexpr std::string_view kDriverOption = "--driver";
 constexpr int kUsageError = 2;
 
 // The driver a name asks for, or an error text.
-std::optional<DriverKind> ParseDriver(std::string_view name, const std::string& source,
-                                      std::string& error) {
-  const std::optional<DriverKind> kind = DriverKindNamed(name);
+std::optional<ftdi::DriverKind> ParseDriver(std::string_view name, const std::string& source,
+                                            std::string& error) {
+  const std::optional<ftdi::DriverKind> kind = ftdi::DriverKindNamed(name);
   if (!kind) {
     error = source + ": unknown driver '" + std::string(name) + "' (use libftdi or d2xx)";
-  } else if (!DriverBuiltIn(*kind)) {
+  } else if (!ftdi::DriverBuiltIn(*kind)) {
     error = source + ": this build of the program has no " + std::string(name) + " driver";
     return std::nullopt;
   }
@@ -59,7 +59,7 @@ std::optional<int> TakeProgramOptions(int& argc, char** argv, const char* enviro
   if (error.empty() && named) {
     options.driver = ParseDriver(*named, "--driver", error);
   } else if (error.empty() && environmentDriver != nullptr && *environmentDriver != '\0') {
-    options.driver = ParseDriver(environmentDriver, kDriverVariable, error);
+    options.driver = ParseDriver(environmentDriver, ftdi::kDriverVariable, error);
   }
   if (!error.empty()) {
     std::cerr << program << ": " << error << "\nTry '" << program << " --help'.\n";
@@ -69,7 +69,7 @@ std::optional<int> TakeProgramOptions(int& argc, char** argv, const char* enviro
 }
 
 std::string DriverOptionHelp() {
-  const std::string fallback = DriverBuiltIn(DriverKind::LibFtdi) ? "libftdi" : "d2xx";
+  const std::string fallback = ftdi::DriverBuiltIn(ftdi::DriverKind::LibFtdi) ? "libftdi" : "d2xx";
   return "  --driver libftdi  talk to the box through libftdi1 on libusb (not on Windows):\n"
          "                    it opens the box even while the kernel's ftdi_sio driver\n"
          "                    holds it\n"
@@ -81,4 +81,4 @@ std::string DriverOptionHelp() {
          fallback + ". An unknown driver name ends the\nprogram with exit code 2.\n";
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "SystemDriver.h"
+#include "ftdi/SystemDriver.h"
 
-namespace orvexa {
+namespace orvexa::app {
 
 struct ProgramOptions {
   // Set by --driver, or else by ORVEXA_DRIVER: nothing when neither says.
-  std::optional<DriverKind> driver;
+  std::optional<ftdi::DriverKind> driver;
 };
 
 // Takes the options both programs read out of argv, leaving the rest (the
@@ -24,4 +24,4 @@ std::optional<int> TakeProgramOptions(int& argc, char** argv, const char* enviro
 // What --help says of --driver and ORVEXA_DRIVER, for both programs' usage.
 std::string DriverOptionHelp();
 
-}  // namespace orvexa
+}  // namespace orvexa::app

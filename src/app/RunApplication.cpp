@@ -1,4 +1,4 @@
-#include "RunApplication.h"
+#include "app/RunApplication.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -6,25 +6,25 @@
 
 #include <iostream>
 
-#include "AnaloguePanel.h"
-#include "DesignFonts.h"
-#include "DesktopServicesQt.h"
-#include "InterfaceLink.h"
-#include "PictureNames.h"
-#include "ProcessPriority.h"
-#include "QtUserDialogs.h"
-#include "SettingsLocation.h"
-#include "SystemServices.h"
-#include "USBtoOrvexa_Main.h"
-#include "USBtoOrvexa_Variables.h"
+#include "app/DesktopServicesQt.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
+#include "mainwindow/DesignFonts.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "pictures/PictureNames.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SettingsLocation.h"
+#include "platform/SystemServices.h"
+#include "widgets/QtUserDialogs.h"
 
 #ifndef ORVEXA_MAKER_WEB_ADDRESS
 #define ORVEXA_MAKER_WEB_ADDRESS "https://www.orvexa.example/"
 #endif
 
-namespace orvexa {
+namespace orvexa::app {
 
-int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
+int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options) {
   QApplication application(argc, argv);
   // The application's name is its title; window captions stay exactly as
@@ -32,20 +32,21 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
   QApplication::setApplicationName("Orvexa interface");
   QApplication::setDesktopFileName("example.orvexa.OrvexaInterface");
   QApplication::setWindowIcon(QIcon(pictures::CompiledPicturePath(pictures::kApplicationIcon)));
-  InstallFontSubstitutes();
+  mainwindow::InstallFontSubstitutes();
 
-  SharedState state;
-  QtUserDialogs dialogs;
-  InterfaceLink link(state, driver, clock, dialogs, LocateSettingsFile(options.executablePath));
-  SystemProcessPriority priority;
-  SystemServices system(clock, priority);
+  link::SharedState state;
+  widgets::QtUserDialogs dialogs;
+  link::InterfaceLink link(state, driver, clock, dialogs,
+                           platform::LocateSettingsFile(options.executablePath));
+  platform::SystemProcessPriority priority;
+  platform::SystemServices system(clock, priority);
   SystemScreenSaver screenSaver(clock);
   DesktopUrlOpener urlOpener;
 
-  TForm1 Form1(
+  mainwindow::TForm1 Form1(
       {state, link, system, dialogs, clock, screenSaver, urlOpener, ORVEXA_MAKER_WEB_ADDRESS});
   dialogs.SetParentWindow(&Form1);
-  TForm2 Form2(&Form1);
+  panel::TForm2 Form2(&Form1);
   Form1.SetPanel(&Form2);
   Form1.show();
   if (options.afterStart) {
@@ -60,4 +61,4 @@ int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
   return QApplication::exec();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::app

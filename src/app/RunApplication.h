@@ -4,11 +4,17 @@
 #include <functional>
 #include <string>
 
-namespace orvexa {
-
+namespace orvexa::platform {
 class Clock;
+}  // namespace orvexa::platform
+namespace orvexa::ftdi {
 class FtDriver;
+}  // namespace orvexa::ftdi
+namespace orvexa::mainwindow {
 class TForm1;
+}  // namespace orvexa::mainwindow
+
+namespace orvexa::app {
 
 struct ApplicationOptions {
   // The settings file lies beside this path, or, when the program is
@@ -16,7 +22,7 @@ struct ApplicationOptions {
   std::filesystem::path executablePath;
   // Runs once both windows exist, before the message loop (the demo opens
   // its bench here).
-  std::function<void(TForm1&)> afterStart;
+  std::function<void(mainwindow::TForm1&)> afterStart;
   // Why the driver reaches no device (its library is missing), told once
   // when the main window is up; empty when all is well.
   std::string driverProblem;
@@ -25,7 +31,7 @@ struct ApplicationOptions {
 // The program: the application, the main window (which connects to the
 // interface box), the hidden analogue panel, then the message loop until the
 // main window closes. Returns the loop's exit code.
-int RunApplication(int& argc, char** argv, FtDriver& driver, Clock& clock,
+int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options);
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "app/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -11,7 +11,7 @@
 #include <csignal>
 #endif
 
-namespace orvexa {
+namespace orvexa::app {
 
 #ifndef _WIN32
 
@@ -63,4 +63,4 @@ void CloseOnTerminationSignal(QWidget&) {}
 
 #endif
 
-}  // namespace orvexa
+}  // namespace orvexa::app

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace orvexa {
+namespace orvexa::app {
 
 // When the process is asked to end (SIGTERM, or SIGINT from a terminal),
 // closes `window` as a click on its close button would, so its shutdown runs
@@ -11,4 +11,4 @@ namespace orvexa {
 // systems without these signals.
 void CloseOnTerminationSignal(QWidget& window);
 
-}  // namespace orvexa
+}  // namespace orvexa::app

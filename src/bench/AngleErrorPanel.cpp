@@ -1,4 +1,4 @@
-#include "AngleErrorPanel.h"
+#include "bench/AngleErrorPanel.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "BenchTarget.h"
-#include "VirtualChip.h"
+#include "bench/BenchTarget.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::bench {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "AngleError.h"
-#include "BenchPanel.h"
+#include "bench/BenchPanel.h"
+#include "sim/AngleError.h"
 
 class QDoubleSpinBox;
 class QPushButton;

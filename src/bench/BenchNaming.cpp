@@ -1,10 +1,10 @@
-#include "BenchNaming.h"
+#include "bench/BenchNaming.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
-#include "VirtualBox.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::bench {
 

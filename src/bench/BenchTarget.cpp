@@ -1,11 +1,11 @@
-#include "BenchTarget.h"
+#include "bench/BenchTarget.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "BenchNaming.h"
-#include "SimDriver.h"
+#include "bench/BenchNaming.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::bench {
 
@@ -121,7 +121,8 @@ void BenchTarget::SetStuckBit(const StuckBit* stuck) {
     return;
   }
   const auto mask = static_cast<std::uint16_t>(1u << stuck->bit);
-  chip->SetStuckEepromBits(static_cast<std::size_t>(stuck->eepromRegister), mask, stuck->value ? mask : 0);
+  chip->SetStuckEepromBits(static_cast<std::size_t>(stuck->eepromRegister), mask,
+                           stuck->value ? mask : 0);
   stuckBits_[chip] = *stuck;
 }
 

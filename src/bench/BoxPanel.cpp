@@ -1,4 +1,4 @@
-#include "BoxPanel.h"
+#include "bench/BoxPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "BenchTarget.h"
-#include "SimDriver.h"
+#include "bench/BenchTarget.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::bench {
 

@@ -1,4 +1,4 @@
-#include "BusPanel.h"
+#include "bench/BusPanel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,9 +8,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "BenchNaming.h"
-#include "BenchTarget.h"
-#include "VirtualBox.h"
+#include "bench/BenchNaming.h"
+#include "bench/BenchTarget.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::bench {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "BenchPanel.h"
+#include "bench/BenchPanel.h"
 
 class QCheckBox;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "FaultsPanel.h"
+#include "bench/FaultsPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,9 +10,9 @@
 
 #include <array>
 
-#include "BenchTarget.h"
-#include "BoxProtocol.h"
-#include "VirtualBox.h"
+#include "bench/BenchTarget.h"
+#include "protocol/BoxProtocol.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::bench {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BenchPanel.h"
+#include "bench/BenchPanel.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "MagnetPanel.h"
+#include "bench/MagnetPanel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,8 +16,8 @@
 
 #include <cmath>
 
-#include "BenchTarget.h"
-#include "VirtualChip.h"
+#include "bench/BenchTarget.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::bench {
 

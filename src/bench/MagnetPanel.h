@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "BenchPanel.h"
-#include "MagnetState.h"
+#include "bench/BenchPanel.h"
+#include "sim/MagnetState.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "RegisterView.h"
+#include "bench/RegisterView.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "BenchTarget.h"
+#include "bench/BenchTarget.h"
 
 namespace orvexa::bench {
 

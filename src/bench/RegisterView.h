@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "BenchPanel.h"
-#include "VirtualChip.h"
+#include "bench/BenchPanel.h"
+#include "sim/VirtualChip.h"
 
 class QTableWidget;
 

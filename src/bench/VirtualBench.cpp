@@ -1,4 +1,4 @@
-#include "VirtualBench.h"
+#include "bench/VirtualBench.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,14 +7,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "AngleErrorPanel.h"
-#include "BenchTarget.h"
-#include "BoxPanel.h"
-#include "BusPanel.h"
-#include "FaultsPanel.h"
-#include "MagnetPanel.h"
-#include "RegisterView.h"
-#include "WireLog.h"
+#include "bench/AngleErrorPanel.h"
+#include "bench/BenchTarget.h"
+#include "bench/BoxPanel.h"
+#include "bench/BusPanel.h"
+#include "bench/FaultsPanel.h"
+#include "bench/MagnetPanel.h"
+#include "bench/RegisterView.h"
+#include "bench/WireLog.h"
 
 namespace orvexa::bench {
 

@@ -1,4 +1,4 @@
-#include "WireLog.h"
+#include "bench/WireLog.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "BenchTarget.h"
-#include "WireText.h"
+#include "bench/BenchTarget.h"
+#include "bench/WireText.h"
 
 namespace orvexa::bench {
 

@@ -6,8 +6,8 @@
 #include <deque>
 #include <optional>
 
-#include "BenchPanel.h"
-#include "VirtualBox.h"
+#include "bench/BenchPanel.h"
+#include "sim/VirtualBox.h"
 
 class QCheckBox;
 class QPlainTextEdit;

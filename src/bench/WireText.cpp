@@ -1,9 +1,9 @@
-#include "WireText.h"
+#include "bench/WireText.h"
 
 #include <QStringList>
 
-#include "BoxProtocol.h"
-#include "VirtualBox.h"
+#include "protocol/BoxProtocol.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::bench {
 

@@ -1,10 +1,10 @@
-#include "ChartCursor.h"
+#include "chart/ChartCursor.h"
 
 #include <QWidget>
 
 #include <cmath>
 
-#include "ChartPlot.h"
+#include "chart/ChartPlot.h"
 
 namespace orvexa::chart {
 

@@ -1,9 +1,9 @@
-#include "ChartHistory.h"
+#include "chart/ChartHistory.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "PositionWrap.h"
+#include "chart/PositionWrap.h"
 
 namespace orvexa::chart {
 

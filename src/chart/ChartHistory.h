@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "ChartSample.h"
-#include "ReadoutRecord.h"
+#include "chart/ChartSample.h"
+#include "chip/ReadoutRecord.h"
 
 namespace orvexa::chart {
 

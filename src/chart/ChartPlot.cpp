@@ -1,10 +1,10 @@
-#include "ChartPlot.h"
+#include "chart/ChartPlot.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MagnetBandPlot.h"
-#include "TracePlot.h"
+#include "chart/MagnetBandPlot.h"
+#include "chart/TracePlot.h"
 
 namespace orvexa::chart {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ChartHistory.h"
-#include "ChartTraces.h"
+#include "chart/ChartHistory.h"
+#include "chart/ChartTraces.h"
 
 namespace orvexa::chart {
 

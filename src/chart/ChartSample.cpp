@@ -1,7 +1,7 @@
-#include "ChartSample.h"
+#include "chart/ChartSample.h"
 
-#include "ReadoutRecord.h"
-#include "RegisterMap.h"
+#include "chip/ReadoutRecord.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chart {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Readout.h"
+#include "chip/Readout.h"
 
 namespace orvexa::chart {
 

@@ -1,9 +1,9 @@
-#include "ChartTraces.h"
+#include "chart/ChartTraces.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "PositionWrap.h"
+#include "chart/PositionWrap.h"
 
 namespace orvexa::chart {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <span>
 
-#include "ChartSample.h"
-#include "TraceOutline.h"
+#include "chart/ChartSample.h"
+#include "chart/TraceOutline.h"
 
 namespace orvexa::chart {
 

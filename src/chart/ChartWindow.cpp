@@ -1,4 +1,4 @@
-#include "ChartWindow.h"
+#include "chart/ChartWindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,13 +10,13 @@
 #include <cmath>
 #include <utility>
 
-#include "ChartCursor.h"
-#include "ChartPlot.h"
-#include "FirstPlacement.h"
-#include "LabWindow.h"
-#include "MagnetBandPlot.h"
-#include "StaleLook.h"
-#include "ValuesText.h"
+#include "chart/ChartCursor.h"
+#include "chart/ChartPlot.h"
+#include "chart/MagnetBandPlot.h"
+#include "chart/ValuesText.h"
+#include "lab/LabWindow.h"
+#include "widgets/FirstPlacement.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::chart {
 
@@ -77,7 +77,7 @@ void ChartWindow::CreateControls(RecordingServices recording) {
   BtnPause->setToolTip(QStringLiteral(
       "Stops the plots; the readouts go on being kept. While paused, drag the time axis and "
       "turn the mouse wheel to zoom."));
-  LblStale = NewStaleMark(this);
+  LblStale = widgets::NewStaleMark(this);
 
   tools_ = new QHBoxLayout;
   tools_->addWidget(new QLabel(QStringLiteral("Span"), this));
@@ -214,8 +214,8 @@ void ChartWindow::SetStale(bool stale) {
     Lab->SetStale(stale);
   }
   QPalette palette = LblValues->palette();
-  palette.setColor(QPalette::WindowText,
-                   stale ? StaleTextColour() : this->palette().color(QPalette::WindowText));
+  palette.setColor(QPalette::WindowText, stale ? widgets::StaleTextColour()
+                                               : this->palette().color(QPalette::WindowText));
   LblValues->setPalette(palette);
 }
 
@@ -246,7 +246,7 @@ void ChartWindow::CursorLeft() {
 void ChartWindow::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
-    PlaceOverAnchorOnScreen(*this, mainWindow_);
+    widgets::PlaceOverAnchorOnScreen(*this, mainWindow_);
   }
   QWidget::setVisible(visible);
 }

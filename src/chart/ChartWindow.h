@@ -5,16 +5,16 @@
 #include <array>
 #include <memory>
 
-#include "ChartHistory.h"
-#include "ReadoutTimeline.h"
-#include "RecordingBar.h"
+#include "chart/ChartHistory.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/RecordingBar.h"
 
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-namespace orvexa {
+namespace orvexa::platform {
 class UserDialogs;
 }
 namespace orvexa::analysis {
@@ -99,7 +99,7 @@ class ChartWindow : public QWidget {
   void ShowLab();
 
   QWidget* mainWindow_;
-  UserDialogs& labDialogs_;
+  platform::UserDialogs& labDialogs_;
   ReadoutTimeline timeline_;
   ChartHistory history_;
   std::unique_ptr<ChartCursor> cursor_;

@@ -1,4 +1,4 @@
-#include "IsoTime.h"
+#include "chart/IsoTime.h"
 
 #include <chrono>
 #include <cstdio>

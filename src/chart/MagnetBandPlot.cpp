@@ -1,4 +1,4 @@
-#include "MagnetBandPlot.h"
+#include "chart/MagnetBandPlot.h"
 
 #include <algorithm>
 #include <cmath>

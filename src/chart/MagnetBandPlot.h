@@ -4,7 +4,7 @@
 
 #include <qcustomplot.h>
 
-#include "ChartHistory.h"
+#include "chart/ChartHistory.h"
 
 namespace orvexa::chart {
 

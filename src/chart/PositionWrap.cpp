@@ -1,4 +1,4 @@
-#include "PositionWrap.h"
+#include "chart/PositionWrap.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ReadoutTimeline.h"
+#include "chart/ReadoutTimeline.h"
 
 #include <chrono>
 #include <utility>

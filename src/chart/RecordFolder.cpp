@@ -1,8 +1,8 @@
-#include "RecordFolder.h"
+#include "chart/RecordFolder.h"
 
 #include <algorithm>
 
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::chart {
 
@@ -23,14 +23,14 @@ bool KeepsAsItIs(const std::string& text) {
 }  // namespace
 
 std::string LastRecordFolder(const std::filesystem::path& settingsFile) {
-  return IniSettingsFile(settingsFile).ReadString(kSection, kKey, "");
+  return platform::IniSettingsFile(settingsFile).ReadString(kSection, kKey, "");
 }
 
 void RememberRecordFolder(const std::filesystem::path& settingsFile, const std::string& folder) {
   if (!KeepsAsItIs(folder) || LastRecordFolder(settingsFile) == folder) {
     return;
   }
-  static_cast<void>(IniSettingsFile(settingsFile).WriteString(kSection, kKey, folder));
+  static_cast<void>(platform::IniSettingsFile(settingsFile).WriteString(kSection, kKey, folder));
 }
 
 }  // namespace orvexa::chart

@@ -1,8 +1,8 @@
-#include "Recording.h"
+#include "chart/Recording.h"
 
 #include <utility>
 
-#include "RecordingCsv.h"
+#include "chart/RecordingCsv.h"
 
 namespace orvexa::chart {
 

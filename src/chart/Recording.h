@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "ReadoutRecord.h"
-#include "RecordingWriter.h"
+#include "chart/RecordingWriter.h"
+#include "chip/ReadoutRecord.h"
 
 namespace orvexa::chart {
 

@@ -1,4 +1,4 @@
-#include "RecordingBar.h"
+#include "chart/RecordingBar.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 
 #include <utility>
 
-#include "Clock.h"
-#include "RecordFolder.h"
-#include "Recording.h"
-#include "UserDialogs.h"
+#include "chart/RecordFolder.h"
+#include "chart/Recording.h"
+#include "platform/Clock.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::chart {
 
@@ -87,8 +87,8 @@ void RecordingBar::RecordClick() {
     return;
   }
   // The save dialog asks before an existing file is overwritten.
-  const FileDialogOptions options{"CSV files|*.csv", "csv", true,
-                                  LastRecordFolder(services_.settingsFile()), SuggestedName()};
+  const platform::FileDialogOptions options{
+      "CSV files|*.csv", "csv", true, LastRecordFolder(services_.settingsFile()), SuggestedName()};
   const std::optional<std::string> name = services_.dialogs.AskSaveFileName(options);
   if (name) {
     StartRecording(*name);

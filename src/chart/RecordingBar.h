@@ -8,24 +8,24 @@
 #include <memory>
 #include <vector>
 
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace orvexa {
+namespace orvexa::platform {
 class Clock;
 class UserDialogs;
-}  // namespace orvexa
+}  // namespace orvexa::platform
 
 namespace orvexa::chart {
 
 class Recording;
 
 struct RecordingServices {
-  Clock& clock;
-  UserDialogs& dialogs;
+  platform::Clock& clock;
+  platform::UserDialogs& dialogs;
   // The settings file, which keeps the folder of the last recording.
   std::function<std::filesystem::path()> settingsFile;
 };

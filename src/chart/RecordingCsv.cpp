@@ -1,6 +1,6 @@
-#include "RecordingCsv.h"
+#include "chart/RecordingCsv.h"
 
-#include "IsoTime.h"
+#include "chart/IsoTime.h"
 
 namespace orvexa::chart {
 

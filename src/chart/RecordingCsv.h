@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 // The lines of a recording: the readout's CSV columns as the command line
 // prints them, then the wall-clock time of the readout.

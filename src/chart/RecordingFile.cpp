@@ -1,4 +1,4 @@
-#include "RecordingFile.h"
+#include "chart/RecordingFile.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "RecordingWriter.h"
+#include "chart/RecordingWriter.h"
 
 #include <utility>
 

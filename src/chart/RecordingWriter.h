@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "RecordingFile.h"
+#include "chart/RecordingFile.h"
 
 namespace orvexa::chart {
 

@@ -1,4 +1,4 @@
-#include "TraceOutline.h"
+#include "chart/TraceOutline.h"
 
 namespace orvexa::chart {
 

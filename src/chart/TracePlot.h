@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "ChartHistory.h"
-#include "TraceOutline.h"
+#include "chart/ChartHistory.h"
+#include "chart/TraceOutline.h"
 
 namespace orvexa::chart {
 

@@ -1,11 +1,11 @@
-#include "ValuesText.h"
+#include "chart/ValuesText.h"
 
 #include <QDateTime>
 
 #include <cmath>
 #include <string>
 
-#include "NumberFormat.h"
+#include "chip/NumberFormat.h"
 
 namespace orvexa::chart {
 

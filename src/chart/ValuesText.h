@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ChartSample.h"
+#include "chart/ChartSample.h"
 
 namespace orvexa::chart {
 

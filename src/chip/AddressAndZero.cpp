@@ -1,8 +1,8 @@
-#include "AddressAndZero.h"
+#include "chip/AddressAndZero.h"
 
-#include "FieldEditing.h"
-#include "NumberFormat.h"
-#include "RegisterMap.h"
+#include "chip/FieldEditing.h"
+#include "chip/NumberFormat.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 
@@ -14,7 +14,7 @@ std::string ZeroPositionText(std::uint16_t reg49) {
   return FormatInteger(reg49 & kZeroPositionMask);
 }
 
-bool SetChipAddress(InterfaceLink& link, std::uint8_t address) {
+bool SetChipAddress(link::InterfaceLink& link, std::uint8_t address) {
   const auto newAddress = static_cast<std::uint8_t>(address & kAddressMask);
   if (!ReadModifyWrite(link, kRegConfig0, kAddressMask, newAddress, AfterWrite::StoreWritten)) {
     return false;
@@ -23,12 +23,12 @@ bool SetChipAddress(InterfaceLink& link, std::uint8_t address) {
   return true;
 }
 
-bool SetZeroPosition(InterfaceLink& link, std::uint16_t zeroPosition) {
+bool SetZeroPosition(link::InterfaceLink& link, std::uint16_t zeroPosition) {
   return ReadModifyWrite(link, kRegConfig1, kZeroPositionMask, zeroPosition);
 }
 
-ZeroResult ZeroAtCurrentPosition(InterfaceLink& link) {
-  SharedState& state = link.State();
+ZeroResult ZeroAtCurrentPosition(link::InterfaceLink& link) {
+  link::SharedState& state = link.State();
   if (!link.ReadOutputs(state.ChipAddress)) {
     return {ZeroOutcome::NoOutputs, {}};
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // The two numeric configuration fields: the chip's bus address in
 // register 48 bits 0 to 6 and the zero position in register 49 bits 0 to 11.
@@ -26,12 +26,12 @@ std::string ZeroPositionText(std::uint16_t reg49);
 // Acknowledged: RegMirror[48] := the value written, ChipAddress := address,
 // no read-back (the chip answers at its new address), true. Refused, or the
 // read failed (then nothing is written): false, ChipAddress unchanged.
-bool SetChipAddress(InterfaceLink& link, std::uint8_t address);
+bool SetChipAddress(link::InterfaceLink& link, std::uint8_t address);
 
 // Set zero position, steps 5 to 9: read-modify-write of register 49 with
 // `zeroPosition` in bits 0 to 11 (bits 12 to 15 as read), read back when
 // acknowledged. False when refused or when the read failed (nothing written).
-bool SetZeroPosition(InterfaceLink& link, std::uint16_t zeroPosition);
+bool SetZeroPosition(link::InterfaceLink& link, std::uint16_t zeroPosition);
 
 // Zero at the current position (the "Zero" button and the panel's zero spot).
 enum class ZeroOutcome {
@@ -50,6 +50,6 @@ struct ZeroResult {
 
 // ReadOutputs; z := register 33 bits 0 to 11; register 49 := (register 49 as
 // read AND 0xF000) OR z; read back.
-ZeroResult ZeroAtCurrentPosition(InterfaceLink& link);
+ZeroResult ZeroAtCurrentPosition(link::InterfaceLink& link);
 
 }  // namespace orvexa::chip

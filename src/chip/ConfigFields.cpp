@@ -1,4 +1,4 @@
-#include "ConfigFields.h"
+#include "chip/ConfigFields.h"
 
 #include <bit>
 

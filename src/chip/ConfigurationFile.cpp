@@ -1,19 +1,19 @@
-#include "ConfigurationFile.h"
+#include "chip/ConfigurationFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "PathText.h"
-#include "RegisterMap.h"
+#include "chip/RegisterMap.h"
+#include "platform/PathText.h"
 
 namespace orvexa::chip {
 
 namespace {
 
 std::string ErrorText(const std::filesystem::path& path, const std::string& message) {
-  return PathText(path) + ": " + message;
+  return platform::PathText(path) + ": " + message;
 }
 
 std::string ErrnoText(int error) {
@@ -22,7 +22,7 @@ std::string ErrnoText(int error) {
 
 }  // namespace
 
-std::string EncodeConfiguration(const std::array<std::uint16_t, kRegisterCount>& mirror) {
+std::string EncodeConfiguration(const std::array<std::uint16_t, link::kRegisterCount>& mirror) {
   std::string bytes;
   bytes.reserve(kConfigurationFileBytes);
   for (std::size_t k = 0; k < kConfigurationWords; ++k) {
@@ -92,14 +92,14 @@ std::optional<std::uint8_t> AddressOf(const ConfigurationFileContent& content) {
   return static_cast<std::uint8_t>(content.words.front() & kAddressMask);
 }
 
-void PutConfiguration(SharedState& state, const std::vector<std::uint16_t>& words) {
+void PutConfiguration(link::SharedState& state, const std::vector<std::uint16_t>& words) {
   for (std::size_t k = 0; k < words.size() && k < kConfigurationWords; ++k) {
     state.RegMirror[kRegConfig0 + k] = words[k];
   }
 }
 
-bool WriteConfiguration(InterfaceLink& link) {
-  SharedState& state = link.State();
+bool WriteConfiguration(link::InterfaceLink& link) {
+  link::SharedState& state = link.State();
   for (std::size_t k = 0; k < kConfigurationWords; ++k) {
     const auto reg = static_cast<std::uint8_t>(kRegConfig0 + k);
     if (!link.WriteRegister(state.ChipAddress, reg, state.RegMirror[reg])) {

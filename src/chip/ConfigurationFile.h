@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // The configuration file (".orx"): registers 48 to 55, each word low byte
 // first, 16 bytes, no header. A shorter file of whole words supplies the
@@ -22,7 +22,7 @@ inline constexpr std::string_view kConfigurationNotWrittenText =
     "The configuration was not written to the chip.";
 
 // The file's bytes for registers 48 to 55 as `mirror` holds them.
-std::string EncodeConfiguration(const std::array<std::uint16_t, kRegisterCount>& mirror);
+std::string EncodeConfiguration(const std::array<std::uint16_t, link::kRegisterCount>& mirror);
 
 // The words a file supplies for registers 48, 49, …, or nothing when the
 // file ends inside a word (an odd length below 16 bytes).
@@ -49,13 +49,13 @@ ConfigurationFileContent ReadConfigurationFile(const std::filesystem::path& path
 
 // RegMirror[48 + k] := words[k]; the registers beyond the words keep their
 // values.
-void PutConfiguration(SharedState& state, const std::vector<std::uint16_t>& words);
+void PutConfiguration(link::SharedState& state, const std::vector<std::uint16_t>& words);
 
 // Writes registers 48 to 55 from RegMirror, in this order, and then reads
 // the outputs 32 and 33 into RegMirror. The chip answers at the address
 // register 48 gives it as soon as that write is acknowledged, so ChipAddress
 // follows it and registers 49 to 55 reach the chip there. False at the first
 // write that is not acknowledged: the later registers are not written.
-bool WriteConfiguration(InterfaceLink& link);
+bool WriteConfiguration(link::InterfaceLink& link);
 
 }  // namespace orvexa::chip

@@ -1,10 +1,10 @@
-#include "ConfigurationReading.h"
+#include "chip/ConfigurationReading.h"
 
-#include "PowerDownSuspension.h"
+#include "chip/PowerDownSuspension.h"
 
 namespace orvexa::chip {
 
-bool ReadConfiguration(InterfaceLink& link) {
+bool ReadConfiguration(link::InterfaceLink& link) {
   PowerDownSuspension suspension(link, PowerDownSuspension::Style::ReadFirstWriteOnce);
   suspension.Suspend();
   if (!link.ReadAllRegisters(link.State().ChipAddress)) {

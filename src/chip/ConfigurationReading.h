@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 namespace orvexa::chip {
 
@@ -9,6 +9,6 @@ namespace orvexa::chip {
 // not answer the whole read). True when the whole read arrived in time; the
 // power-down mode is then set again. After a failure it stays suspended and
 // RegMirror keeps what it held.
-bool ReadConfiguration(InterfaceLink& link);
+bool ReadConfiguration(link::InterfaceLink& link);
 
 }  // namespace orvexa::chip

@@ -1,10 +1,10 @@
-#include "DerivedValues.h"
+#include "chip/DerivedValues.h"
 
-#include "ConfigFields.h"
+#include "chip/ConfigFields.h"
 
 namespace orvexa::chip {
 
-void SetResolution(SharedState& state, int accItem) {
+void SetResolution(link::SharedState& state, int accItem) {
   if (!IsRangeItem(accItem)) {
     return;
   }
@@ -12,14 +12,14 @@ void SetResolution(SharedState& state, int accItem) {
   state.ResolutionBits = ResolutionBitsOf(accItem);
 }
 
-void SetTachoRange(SharedState& state, int sthItem) {
+void SetTachoRange(link::SharedState& state, int sthItem) {
   if (!IsRangeItem(sthItem)) {
     return;
   }
   state.TachoFullScale = TachoFullScaleOf(sthItem);
 }
 
-void SetDerivedValues(SharedState& state) {
+void SetDerivedValues(link::SharedState& state) {
   const std::uint16_t reg51 = state.RegMirror[Field(ConfigField::ACC).reg];
   SetResolution(state, DecodeItem(Field(ConfigField::ACC), reg51));
   SetTachoRange(state, DecodeItem(Field(ConfigField::STH), reg51));

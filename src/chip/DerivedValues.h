@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USBtoOrvexa_Variables.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // The three values derived from register 51: ResolutionCounts and
 // ResolutionBits from the ACC item, TachoFullScale from the STH item.
@@ -28,11 +28,11 @@ constexpr double TachoFullScaleOf(int sthItem) {
 // The resolution control's step before its write: ResolutionCounts and
 // ResolutionBits from the item. An item outside 0 to 7 (no selection)
 // changes nothing.
-void SetResolution(SharedState& state, int accItem);
+void SetResolution(link::SharedState& state, int accItem);
 // The tacho range control's step before its write: TachoFullScale from the
 // item. An item outside 0 to 7 changes nothing.
-void SetTachoRange(SharedState& state, int sthItem);
+void SetTachoRange(link::SharedState& state, int sthItem);
 // The configuration view's step: all three from RegMirror[51].
-void SetDerivedValues(SharedState& state);
+void SetDerivedValues(link::SharedState& state);
 
 }  // namespace orvexa::chip

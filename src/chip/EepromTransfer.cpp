@@ -1,7 +1,7 @@
-#include "EepromTransfer.h"
+#include "chip/EepromTransfer.h"
 
-#include "PowerDownSuspension.h"
-#include "RegisterMap.h"
+#include "chip/PowerDownSuspension.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 
@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint8_t kImageWords = 8;       // EEPROM registers 0 to 7
 constexpr std::uint8_t kProgrammedWords = 4;  // 0 to 3 are written
 
-bool ImageMatchesRegisters(const SharedState& state) {
+bool ImageMatchesRegisters(const link::SharedState& state) {
   for (std::uint8_t k = 0; k < kImageWords; ++k) {
     if (state.RegMirror[kEepromConfig0 + k] != state.RegMirror[kRegConfig0 + k]) {
       return false;
@@ -35,8 +35,8 @@ std::string_view ProgramFailureText(ProgramOutcome outcome) {
   return {};
 }
 
-ProgramOutcome ProgramEeprom(InterfaceLink& link) {
-  SharedState& state = link.State();
+ProgramOutcome ProgramEeprom(link::InterfaceLink& link) {
+  link::SharedState& state = link.State();
   PowerDownSuspension suspension(link, PowerDownSuspension::Style::Programming);
   if (!suspension.Suspend()) {
     return ProgramOutcome::NotWritten;
@@ -58,8 +58,8 @@ ProgramOutcome ProgramEeprom(InterfaceLink& link) {
   return suspension.Resume() ? ProgramOutcome::Programmed : ProgramOutcome::NotWritten;
 }
 
-bool ReadEepromConfiguration(InterfaceLink& link) {
-  SharedState& state = link.State();
+bool ReadEepromConfiguration(link::InterfaceLink& link) {
+  link::SharedState& state = link.State();
   std::uint16_t& config0 = state.RegMirror[kRegConfig0];
   // The suspension is done here rather than by PowerDownSuspension, whose
   // read-first style goes on when register 48 cannot be read; here that read

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // Copying the configuration between the chip's registers 48 to 55 and its
 // EEPROM image, registers 0 to 7 (EEPROM register k holds the stored value
@@ -33,7 +33,7 @@ std::string_view ProgramFailureText(ProgramOutcome outcome);
 // into the image and set again; these writes are repeated until
 // acknowledged, a bounded number of times. Nothing more is written after a
 // failure.
-ProgramOutcome ProgramEeprom(InterfaceLink& link);
+ProgramOutcome ProgramEeprom(link::InterfaceLink& link);
 
 // Makes the chip take its stored configuration again: reads register 48
 // (suspending power-down when it is on), reads EEPROM register 0 and writes
@@ -43,6 +43,6 @@ ProgramOutcome ProgramEeprom(InterfaceLink& link);
 // False when a read failed: when register 48 or EEPROM register 0 cannot be
 // read, nothing more is written, so no register is written with a value that
 // did not arrive.
-bool ReadEepromConfiguration(InterfaceLink& link);
+bool ReadEepromConfiguration(link::InterfaceLink& link);
 
 }  // namespace orvexa::chip

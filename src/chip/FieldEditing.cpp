@@ -1,12 +1,12 @@
-#include "FieldEditing.h"
+#include "chip/FieldEditing.h"
 
-#include "DerivedValues.h"
+#include "chip/DerivedValues.h"
 
 namespace orvexa::chip {
 
-bool ReadModifyWrite(InterfaceLink& link, std::uint8_t reg, std::uint16_t mask,
+bool ReadModifyWrite(link::InterfaceLink& link, std::uint8_t reg, std::uint16_t mask,
                      std::uint16_t fieldBits, AfterWrite after) {
-  SharedState& state = link.State();
+  link::SharedState& state = link.State();
   const std::uint8_t address = state.ChipAddress;
   const std::optional<std::uint16_t> current = link.ReadRegister(address, reg);
   if (!current) {
@@ -22,7 +22,7 @@ bool ReadModifyWrite(InterfaceLink& link, std::uint8_t reg, std::uint16_t mask,
   return true;
 }
 
-std::vector<ControlEnable> StepsBeforeWrite(SharedState& state, ConfigField field, int item) {
+std::vector<ControlEnable> StepsBeforeWrite(link::SharedState& state, ConfigField field, int item) {
   switch (Field(field).derived) {
     case DerivedValue::Resolution:
       SetResolution(state, item);
@@ -36,7 +36,7 @@ std::vector<ControlEnable> StepsBeforeWrite(SharedState& state, ConfigField fiel
   return DependentEnables(field, item);
 }
 
-bool WriteFieldItem(InterfaceLink& link, ConfigField field, int item) {
+bool WriteFieldItem(link::InterfaceLink& link, ConfigField field, int item) {
   const FieldDef& def = Field(field);
   return ReadModifyWrite(link, def.reg, def.mask, EncodeItem(def, item));
 }

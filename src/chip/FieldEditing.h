@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ConfigFields.h"
-#include "InterfaceLink.h"
+#include "chip/ConfigFields.h"
+#include "link/InterfaceLink.h"
 
 // Writing one field of a configuration register: the read-modify-write that
 // the fifteen radio-group handlers and the address and zero operations share,
@@ -26,20 +26,20 @@ enum class AfterWrite {
 //     value read in step 1;
 //  4. acknowledged: `after`, then true. Should the read-back fail, RegMirror
 //     holds the value written, the chip's value as far as it is known.
-bool ReadModifyWrite(InterfaceLink& link, std::uint8_t reg, std::uint16_t mask,
+bool ReadModifyWrite(link::InterfaceLink& link, std::uint8_t reg, std::uint16_t mask,
                      std::uint16_t fieldBits, AfterWrite after = AfterWrite::ReadBack);
 
 // The handler's steps before the write for `item` chosen in the field's control: sets the
 // derived value the field drives (ACC: ResolutionCounts and ResolutionBits;
 // STH: TachoFullScale) and returns the enabled states of the dependent
 // controls the window must apply (PDEE, BufSel, DACT). No chip access.
-std::vector<ControlEnable> StepsBeforeWrite(SharedState& state, ConfigField field, int item);
+std::vector<ControlEnable> StepsBeforeWrite(link::SharedState& state, ConfigField field, int item);
 
 // The handler's write (without the message): encodes `item` and
 // read-modify-writes the field's register, reading it back when acknowledged.
 // True when the write was acknowledged; false when it was refused or the read
 // before it failed (then nothing was written). The caller shows
 // FailureMessage on false.
-bool WriteFieldItem(InterfaceLink& link, ConfigField field, int item);
+bool WriteFieldItem(link::InterfaceLink& link, ConfigField field, int item);
 
 }  // namespace orvexa::chip

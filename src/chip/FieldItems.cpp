@@ -1,4 +1,4 @@
-#include "FieldItems.h"
+#include "chip/FieldItems.h"
 
 #include <array>
 

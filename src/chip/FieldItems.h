@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "ConfigFields.h"
+#include "chip/ConfigFields.h"
 
 namespace orvexa::chip {
 

@@ -1,4 +1,4 @@
-#include "NumberFormat.h"
+#include "chip/NumberFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "PowerDownSuspension.h"
+#include "chip/PowerDownSuspension.h"
 
-#include "RegisterMap.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 
 bool PowerDownSuspension::Suspend() {
-  SharedState& state = link_.State();
+  link::SharedState& state = link_.State();
   suspended_ = false;
   if (style_ == Style::ReadFirstWriteOnce && !link_.ReadRegister(state.ChipAddress, kRegConfig0)) {
     return true;
@@ -39,7 +39,7 @@ bool PowerDownSuspension::Resume() {
 }
 
 bool PowerDownSuspension::WriteConfig0(std::uint8_t reg, bool powerDown) {
-  SharedState& state = link_.State();
+  link::SharedState& state = link_.State();
   std::uint16_t& config0 = state.RegMirror[kRegConfig0];
   config0 =
       static_cast<std::uint16_t>(powerDown ? config0 | kPowerDownBit : config0 & ~kPowerDownBit);

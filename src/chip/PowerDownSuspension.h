@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
 
 // The power-down suspension: operations that exchange many
 // registers with the chip clear PDEE (register 48 bit 9) first when it is set,
@@ -26,7 +26,7 @@ class PowerDownSuspension {
 
   static constexpr int kMaxWriteAttempts = 10;
 
-  PowerDownSuspension(InterfaceLink& link, Style style) : link_(link), style_(style) {}
+  PowerDownSuspension(link::InterfaceLink& link, Style style) : link_(link), style_(style) {}
 
   // Steps 1 and 2: when bit 9 of register 48 is set, clear it in RegMirror[48]
   // and write register 48 with that value; Suspended() then tells so.
@@ -56,7 +56,7 @@ class PowerDownSuspension {
   // Writes RegMirror[48] (with bit 9 as `powerDown`) to `reg` as the style says.
   bool WriteConfig0(std::uint8_t reg, bool powerDown);
 
-  InterfaceLink& link_;
+  link::InterfaceLink& link_;
   Style style_;
   bool suspended_ = false;
 };

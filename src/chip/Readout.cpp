@@ -1,9 +1,9 @@
-#include "Readout.h"
+#include "chip/Readout.h"
 
 #include <algorithm>
 
-#include "NumberFormat.h"
-#include "RegisterMap.h"
+#include "chip/NumberFormat.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 
@@ -85,7 +85,7 @@ double TachoFraction(std::uint16_t reg35) {
   return static_cast<double>(RawTacho(reg35)) / kTachoSteps;
 }
 
-Readout DecodeReadout(const SharedState& state, int degreeDecimals) {
+Readout DecodeReadout(const link::SharedState& state, int degreeDecimals) {
   const std::uint16_t reg32 = state.RegMirror[kRegRelativePosition];
   const std::uint16_t reg33 = state.RegMirror[kRegAbsolutePosition];
   const std::uint16_t reg34 = state.RegMirror[kRegMagnetStatus];

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "RegisterMap.h"
-#include "USBtoOrvexa_Variables.h"
+#include "chip/RegisterMap.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // The output registers 32 to 35 as the live readout and the
 // configuration view show them: decoding, every text, the flags
@@ -84,6 +84,6 @@ struct Readout {
   double positionFraction = 0.0;
   double tachoFraction = 0.0;
 };
-Readout DecodeReadout(const SharedState& state, int degreeDecimals = 2);
+Readout DecodeReadout(const link::SharedState& state, int degreeDecimals = 2);
 
 }  // namespace orvexa::chip

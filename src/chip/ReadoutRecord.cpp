@@ -1,9 +1,9 @@
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 #include <array>
 
-#include "NumberFormat.h"
-#include "RegisterMap.h"
+#include "chip/NumberFormat.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chip {
 
@@ -49,7 +49,7 @@ double ReadoutRecord::Degrees() const {
   return static_cast<double>(rawPosition) / kPositionSteps * 360.0;
 }
 
-ReadoutRecord RecordReadout(const SharedState& state, std::uint32_t timeMs) {
+ReadoutRecord RecordReadout(const link::SharedState& state, std::uint32_t timeMs) {
   const std::uint16_t reg32 = state.RegMirror[kRegRelativePosition];
   const std::uint16_t reg34 = state.RegMirror[kRegMagnetStatus];
   const std::uint16_t reg35 = state.RegMirror[kRegTacho];

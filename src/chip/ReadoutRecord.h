@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "Readout.h"
-#include "USBtoOrvexa_Variables.h"
+#include "chip/Readout.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 // One readout as a row of data: what the command line prints and the chart
 // records. The values are the readout's own (the same decimals as the
@@ -30,7 +30,7 @@ struct ReadoutRecord {
 
 // The output registers in `state.RegMirror` with the derived values of
 // `state`, as read at `timeMs`.
-ReadoutRecord RecordReadout(const SharedState& state, std::uint32_t timeMs);
+ReadoutRecord RecordReadout(const link::SharedState& state, std::uint32_t timeMs);
 // A readout that failed at `timeMs`.
 ReadoutRecord FailedReadout(std::uint32_t timeMs);
 

@@ -1,17 +1,18 @@
-#include "AuditLog.h"
+#include "cli/AuditLog.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "JsonWriter.h"
-#include "PathText.h"
+#include "analysis/JsonWriter.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 
 namespace {
 
 std::string ErrorText(const std::filesystem::path& path, int error) {
-  return PathText(path) + ": " + (error != 0 ? std::strerror(error) : "cannot be written");
+  return platform::PathText(path) + ": " +
+         (error != 0 ? std::strerror(error) : "cannot be written");
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ std::optional<AuditLog> AuditLog::Open(const std::filesystem::path& path, std::s
   std::error_code code;
   const std::filesystem::file_status status = std::filesystem::status(path, code);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error = PathText(path) + ": not a regular file";
+    error = platform::PathText(path) + ": not a regular file";
     return std::nullopt;
   }
   AuditLog log(path);

@@ -2,10 +2,10 @@
 // and the chip supply.
 #include <algorithm>
 
-#include "Commands.h"
-#include "DeviceText.h"
-#include "JsonWriter.h"
-#include "StreamDialogs.h"
+#include "analysis/JsonWriter.h"
+#include "cli/Commands.h"
+#include "cli/StreamDialogs.h"
+#include "link/DeviceText.h"
 
 namespace orvexa::cli {
 
@@ -58,22 +58,23 @@ void PrintDevices(CommandContext& context, const std::vector<DeviceRow>& rows) {
 }  // namespace
 
 int ListCommand(CommandContext& context) {
-  FtDriver* driver = context.Driver();
+  ftdi::FtDriver* driver = context.Driver();
   if (driver == nullptr) {
     return kExitNoBox;
   }
   StreamDialogs dialogs(context.Err());
-  SharedState state;
-  InterfaceLink link(state, *driver, context.Environment().clock, dialogs, {});
+  link::SharedState state;
+  link::InterfaceLink link(state, *driver, context.Environment().clock, dialogs, {});
   if (link.RefreshDeviceCount() != FT_OK || link.FetchDeviceInfoList() != FT_OK) {
     return kExitFailed;
   }
   std::vector<DeviceRow> rows;
   for (std::size_t i = 0; i < state.DeviceInfoList.size(); ++i) {
     const FT_Device_Info_Node& node = state.DeviceInfoList[i];
-    const std::string description = FieldText(node.Description);
-    rows.push_back({i, description, FieldText(node.SerialNumber), (node.Flags & kOpenedFlag) != 0,
-                    ContainsIgnoringCase(description, InterfaceLink::kInterfaceDescription)});
+    const std::string description = link::FieldText(node.Description);
+    rows.push_back(
+        {i, description, link::FieldText(node.SerialNumber), (node.Flags & kOpenedFlag) != 0,
+         link::ContainsIgnoringCase(description, link::InterfaceLink::kInterfaceDescription)});
   }
   if (rows.empty()) {
     context.Err() << "orvexa-cli: no FTDI device found\n";
@@ -98,7 +99,7 @@ int InfoCommand(CommandContext& context) {
   if (exitCode != kExitSuccess) {
     return exitCode;
   }
-  const SharedState& state = session->State();
+  const link::SharedState& state = session->State();
   out << "chip address: " << int{state.ChipAddress} << '\n';
   out << "registers 48 to 55:";
   for (int reg = 48; reg <= 55; ++reg) {

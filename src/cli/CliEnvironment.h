@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "Clock.h"
-#include "FtDriver.h"
-#include "SettingsLocation.h"
-#include "SystemDriver.h"
-#include "VirtualBench.h"
+#include "cli/VirtualBench.h"
+#include "ftdi/FtDriver.h"
+#include "ftdi/SystemDriver.h"
+#include "platform/Clock.h"
+#include "platform/SettingsLocation.h"
 
 namespace orvexa::cli {
 
@@ -23,17 +23,17 @@ inline constexpr int kExitNoChip = 4;
 
 // Which driver a run asks for.
 struct DriverRequest {
-  bool virtualBox = false;         // --virtual
-  std::optional<DriverKind> kind;  // --driver or ORVEXA_DRIVER; nothing: the default
-  VirtualBench bench;              // what the virtual box's chip is set to
+  bool virtualBox = false;               // --virtual
+  std::optional<ftdi::DriverKind> kind;  // --driver or ORVEXA_DRIVER; nothing: the default
+  VirtualBench bench;                    // what the virtual box's chip is set to
 };
 
 // The driver a run talks through, and the settings file that remembers the
 // box used last with it.
 struct DriverChoice {
-  FtDriver* driver = nullptr;
+  ftdi::FtDriver* driver = nullptr;
   std::string problem;  // why the driver reaches no device, or empty
-  SettingsLocation settings;
+  platform::SettingsLocation settings;
 };
 
 // What a run of the command line works with: the streams, the clock the link
@@ -41,7 +41,7 @@ struct DriverChoice {
 struct CliEnvironment {
   std::ostream& out;  // data
   std::ostream& err;  // messages
-  Clock& clock;
+  platform::Clock& clock;
   std::function<DriverChoice(const DriverRequest&)> chooseDriver;
   // Set from a signal handler; a long read ends cleanly when it is true.
   const std::atomic<bool>* stop = nullptr;

@@ -5,13 +5,13 @@
 #include <iostream>
 #include <memory>
 
-#include "CliEnvironment.h"
-#include "DemoBox.h"
-#include "ExecutablePath.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
-#include "SystemDriver.h"
-#include "VirtualClock.h"
+#include "cli/CliEnvironment.h"
+#include "ftdi/SystemDriver.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SteadyClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace {
 
@@ -47,14 +47,15 @@ int main(int argc, char** argv) {
   // computer goes and never late, for the tests of scripts.
   const char* virtualTimeValue = std::getenv("ORVEXA_VIRTUAL_TIME");
   const bool virtualTime = virtualTimeValue != nullptr && std::string(virtualTimeValue) == "1";
-  orvexa::SteadyClock steadyClock;
-  orvexa::VirtualClock virtualClock;
-  orvexa::Clock& clock = virtualTime ? static_cast<orvexa::Clock&>(virtualClock) : steadyClock;
+  orvexa::platform::SteadyClock steadyClock;
+  orvexa::platform::VirtualClock virtualClock;
+  orvexa::platform::Clock& clock =
+      virtualTime ? static_cast<orvexa::platform::Clock&>(virtualClock) : steadyClock;
   const std::filesystem::path folder =
-      orvexa::ExecutablePath(argc > 0 ? argv[0] : "orvexa-cli").parent_path();
+      orvexa::platform::ExecutablePath(argc > 0 ? argv[0] : "orvexa-cli").parent_path();
   std::unique_ptr<orvexa::sim::SimDriver> virtualDriver;
-  orvexa::SystemDriver systemDriver;
-  const char* environmentDriver = std::getenv(orvexa::kDriverVariable);
+  orvexa::ftdi::SystemDriver systemDriver;
+  const char* environmentDriver = std::getenv(orvexa::ftdi::kDriverVariable);
 
   orvexa::cli::CliEnvironment environment{
       .out = std::cout,
@@ -65,16 +66,17 @@ int main(int argc, char** argv) {
         // program remembers it.
         if (request.virtualBox) {
           virtualDriver = std::make_unique<orvexa::sim::SimDriver>(clock);
-          orvexa::cli::ApplyBench(request.bench, orvexa::AddDemoBox(*virtualDriver));
+          orvexa::cli::ApplyBench(request.bench, orvexa::sim::AddDemoBox(*virtualDriver));
           return {virtualDriver.get(), "",
-                  orvexa::LocateSettingsFile(folder / "orvexa-interface-demo")};
+                  orvexa::platform::LocateSettingsFile(folder / "orvexa-interface-demo")};
         }
         if (virtualTime) {
           return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual only", {}};
         }
-        systemDriver = orvexa::makeSystemDriver(request.kind.value_or(orvexa::DefaultDriverKind()));
+        systemDriver = orvexa::ftdi::makeSystemDriver(
+            request.kind.value_or(orvexa::ftdi::DefaultDriverKind()));
         return {systemDriver.driver.get(), systemDriver.problem,
-                orvexa::LocateSettingsFile(folder / "orvexa-interface")};
+                orvexa::platform::LocateSettingsFile(folder / "orvexa-interface")};
       },
       .stop = &stopRequested,
       .isoTimeNow = IsoTimeNow,

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <array>
 
-#include "CliEnvironment.h"
-#include "CommandLine.h"
-#include "Commands.h"
+#include "cli/CliEnvironment.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 
 namespace orvexa::cli {
 

@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <cstdio>
 
 namespace orvexa::cli {
 
-FtDriver* CommandContext::Driver() {
+ftdi::FtDriver* CommandContext::Driver() {
   if (!chosen_) {
     const CommonOptions& common = invocation_.common;
     choice_ = environment_.chooseDriver({common.virtualBox, common.driver, common.bench});
@@ -17,7 +17,7 @@ FtDriver* CommandContext::Driver() {
 }
 
 std::unique_ptr<Session> CommandContext::OpenBox(int& exitCode) {
-  FtDriver* driver = Driver();
+  ftdi::FtDriver* driver = Driver();
   if (driver == nullptr) {
     exitCode = kExitNoBox;
     return nullptr;

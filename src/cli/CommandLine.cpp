@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <algorithm>
 
@@ -23,13 +23,13 @@ std::optional<std::string> TakeValue(const std::vector<std::string>& arguments, 
   return arguments[++i];
 }
 
-std::optional<DriverKind> Driver(std::string_view name, std::string_view source,
-                                 std::string& error) {
-  const std::optional<DriverKind> kind = DriverKindNamed(name);
+std::optional<ftdi::DriverKind> Driver(std::string_view name, std::string_view source,
+                                       std::string& error) {
+  const std::optional<ftdi::DriverKind> kind = ftdi::DriverKindNamed(name);
   if (!kind) {
     error =
         std::string(source) + ": unknown driver '" + std::string(name) + "' (use libftdi or d2xx)";
-  } else if (!DriverBuiltIn(*kind)) {
+  } else if (!ftdi::DriverBuiltIn(*kind)) {
     error = std::string(source) + ": this build has no " + std::string(name) + " driver";
     return std::nullopt;
   }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "SystemDriver.h"
-#include "VirtualBench.h"
+#include "cli/VirtualBench.h"
+#include "ftdi/SystemDriver.h"
 
 namespace orvexa::cli {
 
@@ -16,11 +16,11 @@ enum class OutputFormat { Text, Csv, Json };
 
 // The options every command takes.
 struct CommonOptions {
-  std::optional<std::string> box;       // --box SERIAL
-  std::optional<std::uint8_t> address;  // --address N
-  std::optional<DriverKind> driver;     // --driver, else ORVEXA_DRIVER
-  bool virtualBox = false;              // --virtual
-  VirtualBench bench;                   // the virtual chip's settings
+  std::optional<std::string> box;          // --box SERIAL
+  std::optional<std::uint8_t> address;     // --address N
+  std::optional<ftdi::DriverKind> driver;  // --driver, else ORVEXA_DRIVER
+  bool virtualBox = false;                 // --virtual
+  VirtualBench bench;                      // the virtual chip's settings
   OutputFormat format = OutputFormat::Text;
   bool help = false;
 };

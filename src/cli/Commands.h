@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CliEnvironment.h"
-#include "CommandLine.h"
-#include "Session.h"
+#include "cli/CliEnvironment.h"
+#include "cli/CommandLine.h"
+#include "cli/Session.h"
 
 namespace orvexa::cli {
 
@@ -26,7 +26,7 @@ class CommandContext {
 
   // The driver the options ask for; null (with the reason on stderr) when it
   // reaches no device.
-  FtDriver* Driver();
+  ftdi::FtDriver* Driver();
   // A session on the box the options name, opened; null with `exitCode` set
   // when it could not be opened.
   std::unique_ptr<Session> OpenBox(int& exitCode);

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cctype>
 
-#include "AddressAndZero.h"
-#include "AtomicFile.h"
-#include "Commands.h"
-#include "ConfigFields.h"
-#include "ConfigurationFile.h"
-#include "ConfigurationReading.h"
-#include "FieldEditing.h"
-#include "FieldItems.h"
-#include "JsonWriter.h"
-#include "PathText.h"
-#include "RegisterMap.h"
+#include "analysis/JsonWriter.h"
+#include "chip/AddressAndZero.h"
+#include "chip/ConfigFields.h"
+#include "chip/ConfigurationFile.h"
+#include "chip/ConfigurationReading.h"
+#include "chip/FieldEditing.h"
+#include "chip/FieldItems.h"
+#include "chip/RegisterMap.h"
+#include "cli/Commands.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 
@@ -75,12 +75,12 @@ std::string FieldChoices() {
   return text;
 }
 
-std::string_view HeldItem(const chip::FieldDef& def, const SharedState& state) {
+std::string_view HeldItem(const chip::FieldDef& def, const link::SharedState& state) {
   return chip::ItemTexts(
       def.field)[static_cast<std::size_t>(chip::DecodeItem(def, state.RegMirror[def.reg]))];
 }
 
-void ShowConfiguration(CommandContext& context, const SharedState& state) {
+void ShowConfiguration(CommandContext& context, const link::SharedState& state) {
   std::ostream& out = context.Out();
   const std::string address = chip::AddressText(state.RegMirror[chip::kRegConfig0]);
   const std::string zero = chip::ZeroPositionText(state.RegMirror[chip::kRegConfig1]);
@@ -128,8 +128,8 @@ int SaveConfiguration(CommandContext& context, const std::string& fileName) {
   if (!session) {
     return exitCode;
   }
-  const std::string error = WriteFileAtomically(
-      PathFromText(fileName), chip::EncodeConfiguration(session->State().RegMirror));
+  const std::string error = platform::WriteFileAtomically(
+      platform::PathFromText(fileName), chip::EncodeConfiguration(session->State().RegMirror));
   if (!error.empty()) {
     return context.Fail(kExitFailed, error);
   }
@@ -146,7 +146,7 @@ int LoadConfiguration(CommandContext& context, const std::string& fileName) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   const std::uint8_t before = state.ChipAddress;
   chip::PutConfiguration(state, words);
   if (!chip::WriteConfiguration(session->Link())) {
@@ -167,7 +167,7 @@ int LoadConfiguration(CommandContext& context, const std::string& fileName) {
 int ReadWholeConfiguration(CommandContext& context, const std::string& fileName,
                            std::vector<std::uint16_t>& words) {
   const chip::ConfigurationFileContent content =
-      chip::ReadConfigurationFile(PathFromText(fileName));
+      chip::ReadConfigurationFile(platform::PathFromText(fileName));
   if (!content.error.empty()) {
     return context.Fail(kExitUsage, content.error);
   }
@@ -239,7 +239,7 @@ int AddressCommand(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   const std::vector<std::uint8_t>& found = state.FoundAddresses;
   // Two chips at one address answer over each other.
   if (*address != state.ChipAddress &&

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "AtomicFile.h"
-#include "Commands.h"
-#include "LabReport.h"
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
-#include "PathText.h"
-#include "TimedReadout.h"
+#include "analysis/LabReport.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
+#include "analysis/TimedReadout.h"
+#include "cli/Commands.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 
@@ -31,7 +31,7 @@ std::string Fixed(double value, int decimals) {
 // Feeds `measurement` a readout every 50 ms until it is complete or Ctrl-C.
 template <typename Measurement>
 void Measure(CommandContext& context, Session& session, Measurement& measurement) {
-  Clock& clock = context.Environment().clock;
+  platform::Clock& clock = context.Environment().clock;
   const std::uint32_t start = clock.TickCount();
   for (std::uint64_t n = 0; !measurement.Complete() && !context.StopRequested(); ++n) {
     const std::uint64_t due = n * kReadoutIntervalMs;
@@ -52,7 +52,7 @@ int CheckCurveFile(CommandContext& context, const std::string& fileName) {
     return context.Usage("--curve needs a file name");
   }
   std::error_code error;
-  const auto status = std::filesystem::symlink_status(PathFromText(fileName), error);
+  const auto status = std::filesystem::symlink_status(platform::PathFromText(fileName), error);
   if (std::filesystem::exists(status)) {
     return context.Fail(kExitFailed, fileName + " exists already; not overwritten");
   }
@@ -159,8 +159,8 @@ int LinearityRun(CommandContext& context) {
                         "stopped before the magnet had turned " + std::to_string(turns) + " turns");
   }
   if (curveFile) {
-    const std::string error =
-        WriteFileAtomically(PathFromText(*curveFile), analysis::ErrorCurveCsv(result));
+    const std::string error = platform::WriteFileAtomically(platform::PathFromText(*curveFile),
+                                                            analysis::ErrorCurveCsv(result));
     if (!error.empty()) {
       return context.Fail(kExitFailed, error);
     }

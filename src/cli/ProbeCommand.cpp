@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BoxProtocol.h"
-#include "Commands.h"
-#include "FtStatus.h"
-#include "JsonWriter.h"
-#include "ProbeStatistics.h"
+#include "analysis/JsonWriter.h"
+#include "cli/Commands.h"
+#include "cli/ProbeStatistics.h"
+#include "ftdi/FtStatus.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::cli {
 
@@ -30,7 +30,7 @@ struct ProbedCommand {
 
 class Prober {
  public:
-  Prober(FtDriver& driver, FT_HANDLE handle, Clock& clock)
+  Prober(ftdi::FtDriver& driver, FT_HANDLE handle, platform::Clock& clock)
       : driver_(driver), handle_(handle), clock_(clock) {}
 
   void Exchange(ProbedCommand& command) {
@@ -74,9 +74,9 @@ class Prober {
            static_cast<double>(clock_.HighResFrequency());
   }
 
-  FtDriver& driver_;
+  ftdi::FtDriver& driver_;
   FT_HANDLE handle_;
-  Clock& clock_;
+  platform::Clock& clock_;
 };
 
 std::string Milliseconds(std::optional<double> value) {
@@ -170,7 +170,7 @@ int ProbeCommand(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
+  link::SharedState& state = session->State();
   // The output read goes to the chip the options name, or the one found; a
   // box with no chip still answers the supply query.
   std::uint8_t address = args.common.address.value_or(0);
@@ -185,7 +185,7 @@ int ProbeCommand(CommandContext& context) {
                       ProbeStatistics("output read")});
   commands.push_back(
       {protocol::QuerySupplyRequest(), protocol::kSupplyBytes, ProbeStatistics("supply query")});
-  Clock& clock = context.Environment().clock;
+  platform::Clock& clock = context.Environment().clock;
   Prober prober(*context.Driver(), state.FTHandle, clock);
   const std::uint32_t start = clock.TickCount();
   while (clock.TickCount() - start < seconds * 1000U && !context.StopRequested()) {

@@ -1,4 +1,4 @@
-#include "ProbeStatistics.h"
+#include "cli/ProbeStatistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ProgramCheck.h"
+#include "cli/ProgramCheck.h"
 
 #include <bit>
 

@@ -2,14 +2,14 @@
 // written to the chip and stored in its EEPROM, the chip is made to reload
 // from its EEPROM by switching its supply off and on, and registers 48 to
 // 55 and EEPROM 0 to 7 are read back and compared bit by bit.
-#include "AuditLog.h"
-#include "Commands.h"
-#include "ConfigurationFile.h"
-#include "ConfigurationReading.h"
-#include "EepromTransfer.h"
-#include "ProgramCheck.h"
-#include "RegisterMap.h"
-#include "Sha256.h"
+#include "chip/ConfigurationFile.h"
+#include "chip/ConfigurationReading.h"
+#include "chip/EepromTransfer.h"
+#include "chip/RegisterMap.h"
+#include "cli/AuditLog.h"
+#include "cli/Commands.h"
+#include "cli/ProgramCheck.h"
+#include "cli/Sha256.h"
 
 namespace orvexa::cli {
 
@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t kSupplyOffMs = 200;
 constexpr std::uint32_t kStartUpMs = 50;
 
-ConfigurationWords WordsAt(const SharedState& state, std::size_t first) {
+ConfigurationWords WordsAt(const link::SharedState& state, std::size_t first) {
   ConfigurationWords words{};
   for (std::size_t k = 0; k < words.size(); ++k) {
     words[k] = state.RegMirror[first + k];
@@ -42,8 +42,8 @@ class ProgramRun {
       entry_.detail = "no box or chip (exit code " + std::to_string(exitCode) + ")";
       return exitCode;
     }
-    SharedState& state = session_->State();
-    InterfaceLink& link = session_->Link();
+    link::SharedState& state = session_->State();
+    link::InterfaceLink& link = session_->Link();
     entry_.box = session_->BoxSerial();
     entry_.address = state.ChipAddress;
     ShowDifferencesBefore(WordsAt(state, chip::kRegConfig0));
@@ -107,8 +107,8 @@ class ProgramRun {
   // everything (with power-down suspended), and register 48 once more as
   // the reading leaves it.
   int Verify() {
-    SharedState& state = session_->State();
-    InterfaceLink& link = session_->Link();
+    link::SharedState& state = session_->State();
+    link::InterfaceLink& link = session_->Link();
     const std::optional<std::uint16_t> reloaded48 =
         link.ReadRegister(state.ChipAddress, chip::kRegConfig0);
     if (!reloaded48 || !chip::ReadConfiguration(link)) {
@@ -173,7 +173,7 @@ int ProgramCommand(CommandContext& context) {
     AuditEntry& entry = run.Entry();
     entry.time = context.Environment().isoTimeNow ? context.Environment().isoTimeNow() : "";
     entry.file = fileName;
-    std::array<std::uint16_t, kRegisterCount> mirror{};
+    std::array<std::uint16_t, link::kRegisterCount> mirror{};
     std::copy(file.begin(), file.end(), mirror.begin() + chip::kRegConfig0);
     entry.sha256 = Sha256Hex(chip::EncodeConfiguration(mirror));
     std::string error;

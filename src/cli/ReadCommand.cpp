@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Commands.h"
-#include "Readout.h"
-#include "ReadoutRecord.h"
+#include "chip/Readout.h"
+#include "chip/ReadoutRecord.h"
+#include "cli/Commands.h"
 
 namespace orvexa::cli {
 
@@ -16,7 +16,7 @@ constexpr std::uint32_t kDefaultIntervalMs = 100;
 // A long interval is slept in steps, so Ctrl-C ends the run soon.
 constexpr std::uint32_t kSleepStepMs = 50;
 
-std::string TextRow(const chip::ReadoutRecord& record, const SharedState& state) {
+std::string TextRow(const chip::ReadoutRecord& record, const link::SharedState& state) {
   char time[24];
   std::snprintf(time, sizeof time, "%8u ms", record.timeMs);
   if (!record.valid) {
@@ -62,8 +62,8 @@ int ReadCommand(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  SharedState& state = session->State();
-  Clock& clock = context.Environment().clock;
+  link::SharedState& state = session->State();
+  platform::Clock& clock = context.Environment().clock;
   std::ostream& out = context.Out();
   if (context.Format() == OutputFormat::Csv) {
     out << chip::ReadoutCsvHeader() << '\n';

@@ -1,10 +1,10 @@
-#include "Session.h"
+#include "cli/Session.h"
 
 #include <algorithm>
 
-#include "ConfigurationReading.h"
-#include "DerivedValues.h"
-#include "DeviceText.h"
+#include "chip/ConfigurationReading.h"
+#include "chip/DerivedValues.h"
+#include "link/DeviceText.h"
 
 namespace orvexa::cli {
 
@@ -18,7 +18,8 @@ constexpr int kSupplyQueryAttempts = 3;
 constexpr std::uint32_t kLateAnswerMs = 50;
 
 bool IsOrvexaBox(const FT_Device_Info_Node& node) {
-  return ContainsIgnoringCase(FieldText(node.Description), InterfaceLink::kInterfaceDescription);
+  return link::ContainsIgnoringCase(link::FieldText(node.Description),
+                                    link::InterfaceLink::kInterfaceDescription);
 }
 
 }  // namespace
@@ -34,11 +35,12 @@ std::string AddressList(const std::vector<std::uint8_t>& addresses) {
   return text;
 }
 
-Session::Session(CliEnvironment& environment, FtDriver& driver, SettingsLocation settings)
+Session::Session(CliEnvironment& environment, ftdi::FtDriver& driver,
+                 platform::SettingsLocation settings)
     : environment_(environment),
       dialogs_(environment.err),
       link_(state_, driver, environment.clock, dialogs_, std::move(settings)) {
-  InterfaceLink::UseBoxCharacteristics(state_);
+  link::InterfaceLink::UseBoxCharacteristics(state_);
 }
 
 Session::~Session() {
@@ -60,7 +62,7 @@ int Session::OpenBox(const std::optional<std::string>& serial) {
   bool setUp = false;
   if (serial) {
     const auto found = std::find_if(devices.begin(), devices.end(), [&](const auto& node) {
-      return FieldText(node.SerialNumber) == *serial;
+      return link::FieldText(node.SerialNumber) == *serial;
     });
     if (found == devices.end()) {
       err << "orvexa-cli: no FTDI device with the serial number " << *serial
@@ -81,7 +83,7 @@ int Session::OpenBox(const std::optional<std::string>& serial) {
   }
   for (const FT_Device_Info_Node& node : devices) {
     if (node.DeviceHandle == state_.FTHandle) {
-      serial_ = FieldText(node.SerialNumber);
+      serial_ = link::FieldText(node.SerialNumber);
     }
   }
   if (!setUp) {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "CliEnvironment.h"
-#include "InterfaceLink.h"
-#include "StreamDialogs.h"
-#include "USBtoOrvexa_Variables.h"
+#include "cli/CliEnvironment.h"
+#include "cli/StreamDialogs.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
 
 namespace orvexa::cli {
 
@@ -17,7 +17,7 @@ namespace orvexa::cli {
 // chip is needed and, when the session ends, left as it was found.
 class Session {
  public:
-  Session(CliEnvironment& environment, FtDriver& driver, SettingsLocation settings);
+  Session(CliEnvironment& environment, ftdi::FtDriver& driver, platform::SettingsLocation settings);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -41,16 +41,16 @@ class Session {
   // The supply is left as the command made it (the power command).
   void KeepSupply() { restoreSupply_ = false; }
 
-  InterfaceLink& Link() { return link_; }
-  SharedState& State() { return state_; }
+  link::InterfaceLink& Link() { return link_; }
+  link::SharedState& State() { return state_; }
   const std::string& BoxSerial() const { return serial_; }
   std::optional<bool> SupplyFound() const { return supplyFound_; }
 
  private:
   CliEnvironment& environment_;
   StreamDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
+  link::SharedState state_;
+  link::InterfaceLink link_;
   std::string serial_;
   std::optional<bool> supplyFound_;
   bool restoreSupply_ = true;

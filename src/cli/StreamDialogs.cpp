@@ -1,10 +1,10 @@
-#include "StreamDialogs.h"
+#include "cli/StreamDialogs.h"
 
 #include <string>
 
 namespace orvexa::cli {
 
-void StreamDialogs::ShowMessage(const UserMessage& message) {
+void StreamDialogs::ShowMessage(const platform::UserMessage& message) {
   // Boxes' texts may run over lines (CR LF): one message, one line.
   std::string text;
   for (const char c : message.text) {
@@ -19,11 +19,11 @@ void StreamDialogs::ShowMessage(const UserMessage& message) {
   stream_ << "orvexa-cli: " << text << '\n';
 }
 
-std::optional<std::string> StreamDialogs::AskSaveFileName(const FileDialogOptions&) {
+std::optional<std::string> StreamDialogs::AskSaveFileName(const platform::FileDialogOptions&) {
   return std::nullopt;
 }
 
-std::optional<std::string> StreamDialogs::AskOpenFileName(const FileDialogOptions&) {
+std::optional<std::string> StreamDialogs::AskOpenFileName(const platform::FileDialogOptions&) {
   return std::nullopt;
 }
 

@@ -1,12 +1,12 @@
-#include "VirtualBench.h"
+#include "cli/VirtualBench.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
-#include "VirtualBox.h"
-#include "VirtualChip.h"
+#include "sim/VirtualBox.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "AngleError.h"
+#include "sim/AngleError.h"
 
 namespace orvexa::sim {
 class VirtualBox;

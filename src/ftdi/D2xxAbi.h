@@ -20,7 +20,7 @@
 #define ORVEXA_D2XX_CALL
 #endif
 
-namespace orvexa::d2xx {
+namespace orvexa::ftdi::d2xx {
 
 // DWORD and ULONG of the vendor's interface are 32 bits wide on every
 // platform; a handle is a pointer.
@@ -93,4 +93,4 @@ inline constexpr char kLibraryName[] = "FTD2XX.DLL";
 inline constexpr char kLibraryName[] = "libftd2xx.so";
 #endif
 
-}  // namespace orvexa::d2xx
+}  // namespace orvexa::ftdi::d2xx

@@ -1,13 +1,13 @@
-#include "D2xxDriver.h"
+#include "ftdi/D2xxDriver.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "SystemTimerResolution.h"
+#include "ftdi/SystemTimerResolution.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -233,4 +233,4 @@ FT_STATUS D2xxDriver::WaitForQueue(FT_HANDLE handle, std::uint32_t count, std::u
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

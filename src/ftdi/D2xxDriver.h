@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "D2xxAbi.h"
-#include "D2xxReceiveEvent.h"
-#include "FtDriver.h"
-#include "SharedLibrary.h"
+#include "ftdi/D2xxAbi.h"
+#include "ftdi/D2xxReceiveEvent.h"
+#include "ftdi/FtDriver.h"
+#include "ftdi/SharedLibrary.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The FTDI vendor's D2XX library, loaded when the driver is made. When the
 // library or one of the thirteen calls is missing the driver is unavailable:
@@ -84,4 +84,4 @@ class D2xxDriver final : public FtDriver {
   std::map<FT_HANDLE, std::unique_ptr<D2xxReceiveEvent>> events_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,4 +1,4 @@
-#include "D2xxReceiveEvent.h"
+#include "ftdi/D2xxReceiveEvent.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include <time.h>
 #endif
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 #ifdef _WIN32
 
@@ -81,4 +81,4 @@ void D2xxReceiveEvent::Wait(Deadline deadline) {
 
 #endif
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "D2xxAbi.h"
+#include "ftdi/D2xxAbi.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // What the vendor's library signals when bytes arrive on one open device
 // (FT_SetEventNotification with FT_EVENT_RXCHAR): a Win32 event on Windows,
@@ -37,4 +37,4 @@ class D2xxReceiveEvent {
   bool ready_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

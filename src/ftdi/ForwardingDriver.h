@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FtDriver.h"
+#include "ftdi/FtDriver.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // A driver that passes every call on to another one. Wrappers that watch or
 // change a few calls (a record of the wire, replies replaced, writes
@@ -60,4 +60,4 @@ class ForwardingDriver : public FtDriver {
   FtDriver& inner_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Like FT_STATUS, the handle and the list node mirror the vendor's interface
+// and stay in orvexa rather than orvexa::ftdi.
 namespace orvexa {
 
 // A driver handle. Only "zero or not" matters to the program; it is as wide as

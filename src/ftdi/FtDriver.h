@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <thread>
 
-#include "FtDeviceInfoNode.h"
-#include "FtStatus.h"
+#include "ftdi/FtDeviceInfoNode.h"
+#include "ftdi/FtStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The thirteen calls through which the program reaches an FTDI USB-serial
 // device, shaped like the vendor's D2XX interface, and a wait for received
@@ -57,4 +57,4 @@ class FtDriver {
   }
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// The driver interface's own names (FT_STATUS and the FT_ codes) stay in
+// orvexa rather than orvexa::ftdi: they are spelled as the vendor's interface
+// spells them, and every layer that talks to a driver reads them unqualified
+// as that interface's vocabulary.
 namespace orvexa {
 
 // Status codes of the D2XX-shaped driver calls. Values above FT_OTHER_ERROR

@@ -1,4 +1,4 @@
-#include "LibFtdiDevice.h"
+#include "ftdi/LibFtdiDevice.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "FtDeviceInfoNode.h"
-#include "LibFtdiDeviceList.h"
-#include "LibFtdiStatus.h"
+#include "ftdi/FtDeviceInfoNode.h"
+#include "ftdi/LibFtdiDeviceList.h"
+#include "ftdi/LibFtdiStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -295,4 +295,4 @@ FT_STATUS LibFtdiDevice::Close() {
   return lost ? FT_OK : StatusFromLibFtdi(LibFtdiCall::Close, result);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "FtStatus.h"
-#include "ReceiveQueue.h"
-#include "UsbDeviceNode.h"
+#include "ftdi/FtStatus.h"
+#include "ftdi/ReceiveQueue.h"
+#include "ftdi/UsbDeviceNode.h"
 
 struct ftdi_context;
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // One FTDI device opened through libftdi1. A reader thread owns every read of
 // the device and keeps what arrives in a receive queue, because libftdi's read
@@ -79,4 +79,4 @@ class LibFtdiDevice {
   std::thread reader_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

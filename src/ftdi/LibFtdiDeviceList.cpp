@@ -1,4 +1,4 @@
-#include "LibFtdiDeviceList.h"
+#include "ftdi/LibFtdiDeviceList.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "LibFtdiStatus.h"
+#include "ftdi/LibFtdiStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool HeldByAnotherProgram(const UsbFtdiDevice& device) {
 #endif
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

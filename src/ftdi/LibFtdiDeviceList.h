@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "FtStatus.h"
-#include "UsbDeviceNode.h"
+#include "ftdi/FtStatus.h"
+#include "ftdi/UsbDeviceNode.h"
 
 struct ftdi_context;
 struct libusb_device;
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The FTDI devices attached now, as the libusb context of one libftdi1
 // context finds them: every device of vendor 0403, whatever its product id
@@ -46,4 +46,4 @@ FT_STATUS ReadDeviceStrings(ftdi_context* context, libusb_device* device, UsbFtd
 // USB file system (as this backend does while a device is open).
 bool HeldByAnotherProgram(const UsbFtdiDevice& device);
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,12 +1,12 @@
-#include "LibFtdiDriver.h"
+#include "ftdi/LibFtdiDriver.h"
 
 #include <ftdi.h>
 
 #include <algorithm>
 
-#include "LibFtdiDeviceList.h"
+#include "ftdi/LibFtdiDeviceList.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 LibFtdiDriver::LibFtdiDriver() : enumeration_(ftdi_new()) {}
 
@@ -163,4 +163,4 @@ FT_STATUS LibFtdiDriver::Close(FT_HANDLE handle) {
   return status;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

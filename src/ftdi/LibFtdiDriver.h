@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "FtDriver.h"
-#include "LibFtdiDevice.h"
+#include "ftdi/FtDriver.h"
+#include "ftdi/LibFtdiDevice.h"
 
 struct ftdi_context;
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The thirteen calls on libftdi1 and libusb: the FTDI devices attached to this
 // computer, opened by serial number, each with its own reader thread
@@ -58,4 +58,4 @@ class LibFtdiDriver final : public FtDriver {
   FT_HANDLE nextHandle_ = 1;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,10 +1,10 @@
-#include "LibFtdiStatus.h"
+#include "ftdi/LibFtdiStatus.h"
 
 #include <libusb.h>
 
 #include <array>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -78,4 +78,4 @@ FT_STATUS StatusFromLibusb(int error) {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

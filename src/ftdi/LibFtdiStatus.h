@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FtStatus.h"
+#include "ftdi/FtStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The libftdi1 calls whose failures the backend reports. Each call has its
 // own negative codes, so a code means something only together with its call.
@@ -32,4 +32,4 @@ FT_STATUS StatusFromLibFtdi(LibFtdiCall call, int result);
 // it).
 FT_STATUS StatusFromLibusb(int error);
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,8 +1,8 @@
-#include "ReceiveQueue.h"
+#include "ftdi/ReceiveQueue.h"
 
 #include <chrono>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 ReceiveQueue::ReceiveQueue(std::size_t capacity) : ring_(capacity) {}
 
@@ -55,4 +55,4 @@ void ReceiveQueue::Clear() {
   ring_.Clear();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

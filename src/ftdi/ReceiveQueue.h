@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <mutex>
 
-#include "FtStatus.h"
-#include "ReceiveRing.h"
+#include "ftdi/FtStatus.h"
+#include "ftdi/ReceiveRing.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The receive side of an open device as the program sees it: one thread
 // (the device's reader) appends what arrived, the program's thread asks how
@@ -46,4 +46,4 @@ class ReceiveQueue {
   FT_STATUS failure_ = FT_OK;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,8 +1,8 @@
-#include "ReceiveRing.h"
+#include "ftdi/ReceiveRing.h"
 
 #include <algorithm>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 ReceiveRing::ReceiveRing(std::size_t capacity) : storage_(std::max<std::size_t>(capacity, 1)) {}
 
@@ -40,4 +40,4 @@ void ReceiveRing::Clear() {
   size_ = 0;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // A fixed-size ring of received bytes, oldest first. Like a device's receive
 // buffer it takes no more when full: the bytes that do not fit are dropped and
@@ -31,4 +31,4 @@ class ReceiveRing {
   std::uint64_t dropped_ = 0;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

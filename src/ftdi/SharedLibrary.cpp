@@ -1,4 +1,4 @@
-#include "SharedLibrary.h"
+#include "ftdi/SharedLibrary.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 #ifdef _WIN32
 
@@ -46,4 +46,4 @@ void* SharedLibrary::Symbol(const char* name) const {
 
 #endif
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

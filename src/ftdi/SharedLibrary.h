@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // A shared library loaded at run time. A library that is not there is not an
 // error: Loaded() is then false and every symbol is missing.
@@ -30,4 +30,4 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,13 +1,13 @@
-#include "SystemDriver.h"
+#include "ftdi/SystemDriver.h"
 
-#include "D2xxAbi.h"
-#include "D2xxDriver.h"
+#include "ftdi/D2xxAbi.h"
+#include "ftdi/D2xxDriver.h"
 
 #ifdef ORVEXA_HAVE_LIBFTDI
-#include "LibFtdiDriver.h"
+#include "ftdi/LibFtdiDriver.h"
 #endif
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 DriverKind DefaultDriverKind() {
 #ifdef ORVEXA_HAVE_LIBFTDI
@@ -60,4 +60,4 @@ SystemDriver makeSystemDriver(DriverKind kind) {
   return made;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

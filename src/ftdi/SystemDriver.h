@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "FtDriver.h"
+#include "ftdi/FtDriver.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // The two ways to the FTDI devices attached to this computer.
 enum class DriverKind {
@@ -43,4 +43,4 @@ struct SystemDriver {
 // which must be built in.
 SystemDriver makeSystemDriver(DriverKind kind);
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,4 +1,4 @@
-#include "SystemTimerResolution.h"
+#include "ftdi/SystemTimerResolution.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #endif
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 void RaiseSystemTimerResolution() {
 #ifdef _WIN32
@@ -18,4 +18,4 @@ void RaiseSystemTimerResolution() {
 #endif
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

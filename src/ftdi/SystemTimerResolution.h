@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // Windows ends sleeps and timed waits on the ticks of its timer, every
 // 15.6 ms unless a program asks for a finer one, so "sleep 1 ms" lasts up to
@@ -8,4 +8,4 @@ namespace orvexa {
 // call does; later ones do nothing). Elsewhere it does nothing.
 void RaiseSystemTimerResolution();
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

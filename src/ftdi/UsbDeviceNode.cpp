@@ -1,10 +1,10 @@
-#include "UsbDeviceNode.h"
+#include "ftdi/UsbDeviceNode.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 namespace {
 
@@ -64,4 +64,4 @@ FT_Device_Info_Node MakeDeviceNode(const UsbFtdiDevice& device, FT_HANDLE openHa
   return node;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

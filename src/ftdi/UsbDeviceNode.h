@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "FtDeviceInfoNode.h"
+#include "ftdi/FtDeviceInfoNode.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 
 // What the USB side tells of one attached FTDI device.
 struct UsbFtdiDevice {
@@ -36,4 +36,4 @@ std::uint32_t DeviceTypeOf(std::uint16_t bcdDevice);
 // number followed by one hexadecimal digit per hub port.
 std::uint32_t LocationIdOf(std::uint8_t bus, const std::vector<std::uint8_t>& ports);
 
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -1,4 +1,4 @@
-#include "ErrorCurvePlot.h"
+#include "lab/ErrorCurvePlot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <qcustomplot.h>
 
-#include "LinearityMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
 
 namespace orvexa::lab {
 

@@ -1,4 +1,4 @@
-#include "HistogramPlot.h"
+#include "lab/HistogramPlot.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <qcustomplot.h>
 
-#include "NoiseMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 namespace orvexa::lab {
 

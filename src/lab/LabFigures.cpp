@@ -1,6 +1,6 @@
-#include "LabFigures.h"
+#include "lab/LabFigures.h"
 
-#include "NumberFormat.h"
+#include "chip/NumberFormat.h"
 
 namespace orvexa::lab {
 

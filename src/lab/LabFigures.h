@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 // The lab's figures as the window shows them: one line a figure, degrees
 // and counts with the decimals that tell them apart.

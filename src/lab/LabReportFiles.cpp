@@ -1,4 +1,4 @@
-#include "LabReportFiles.h"
+#include "lab/LabReportFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -8,11 +8,11 @@
 
 #include <system_error>
 
-#include "AtomicFile.h"
-#include "JsonWriter.h"
-#include "LabReport.h"
-#include "PathText.h"
-#include "UserDialogs.h"
+#include "analysis/JsonWriter.h"
+#include "analysis/LabReport.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::lab {
 
@@ -66,18 +66,19 @@ std::filesystem::path PicturePathOf(const std::filesystem::path& report) {
   return picture == report ? std::filesystem::path(report) += ".png" : picture;
 }
 
-bool SaveReportFiles(UserDialogs& dialogs, const std::filesystem::path& report,
+bool SaveReportFiles(platform::UserDialogs& dialogs, const std::filesystem::path& report,
                      const std::string& json, const QByteArray& png) {
   const std::filesystem::path picture = PicturePathOf(report);
   std::error_code error;
   if (std::filesystem::exists(picture, error) &&
-      !dialogs.AskYesNo({MessageIcon::Warning, "Confirm Save As",
-                         PathText(picture) + " already exists.\nDo you want to replace it?"})) {
+      !dialogs.AskYesNo(
+          {platform::MessageIcon::Warning, "Confirm Save As",
+           platform::PathText(picture) + " already exists.\nDo you want to replace it?"})) {
     return false;
   }
-  std::string failure = WriteFileAtomically(report, json);
+  std::string failure = platform::WriteFileAtomically(report, json);
   if (failure.empty()) {
-    failure = WriteFileAtomically(
+    failure = platform::WriteFileAtomically(
         picture, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
   }
   if (!failure.empty()) {

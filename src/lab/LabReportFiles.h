@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 class QWidget;
 
-namespace orvexa {
+namespace orvexa::platform {
 class UserDialogs;
 }
 
@@ -34,7 +34,7 @@ std::filesystem::path PicturePathOf(const std::filesystem::path& report);
 // which it did not name, is asked for here. Nothing is written when the
 // answer is No; a failure is told with the file and the reason. True when
 // both were written.
-bool SaveReportFiles(UserDialogs& dialogs, const std::filesystem::path& report,
+bool SaveReportFiles(platform::UserDialogs& dialogs, const std::filesystem::path& report,
                      const std::string& json, const QByteArray& png);
 
 }  // namespace orvexa::lab

@@ -1,4 +1,4 @@
-#include "LabWindow.h"
+#include "lab/LabWindow.h"
 
 #include <QDateTime>
 #include <QDoubleSpinBox>
@@ -14,15 +14,15 @@
 #include <initializer_list>
 #include <string>
 
-#include "ErrorCurvePlot.h"
-#include "FirstPlacement.h"
-#include "HistogramPlot.h"
-#include "LabFigures.h"
-#include "LabReportFiles.h"
-#include "NumberFormat.h"
-#include "PathText.h"
-#include "StaleLook.h"
-#include "UserDialogs.h"
+#include "chip/NumberFormat.h"
+#include "lab/ErrorCurvePlot.h"
+#include "lab/HistogramPlot.h"
+#include "lab/LabFigures.h"
+#include "lab/LabReportFiles.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
+#include "widgets/FirstPlacement.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::lab {
 
@@ -105,7 +105,7 @@ std::string SuggestedName() {
 
 }  // namespace
 
-LabWindow::LabWindow(UserDialogs& dialogs, QWidget* anchor)
+LabWindow::LabWindow(platform::UserDialogs& dialogs, QWidget* anchor)
     : QWidget(anchor, Qt::Window), dialogs_(dialogs), anchor_(anchor) {
   setObjectName(QStringLiteral("Lab"));
   setWindowTitle(QStringLiteral("Lab"));
@@ -126,7 +126,7 @@ void LabWindow::CreateControls() {
   LblRun = NewLabel(this, "LblRun");
   LblRun->setWordWrap(false);
   LblRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  LblStale = NewStaleMark(this);
+  LblStale = widgets::NewStaleMark(this);
   auto* run = new QHBoxLayout;
   run->addWidget(Progress, 1);
   run->addWidget(BtnStop);
@@ -320,24 +320,25 @@ void LabWindow::SaveReportClick() {
     return;
   }
   // The dialog asks before an existing report is overwritten.
-  const FileDialogOptions options{"Lab reports|*.json", "json", true, "", SuggestedName()};
+  const platform::FileDialogOptions options{"Lab reports|*.json", "json", true, "",
+                                            SuggestedName()};
   const std::optional<std::string> name = dialogs_.AskSaveFileName(options);
   if (!name) {
     return;
   }
-  const std::filesystem::path report = PathFromText(*name);
+  const std::filesystem::path report = platform::PathFromText(*name);
   if (SaveReportFiles(dialogs_, report, LabReportJson(noise_, linearity_),
                       PlotsPng(*Histogram, *Curve, kPicturePlotWidth, kPicturePlotHeight))) {
     LblRun->setText(QStringLiteral("Report saved to %1 and %2")
-                        .arg(Text(PathText(report.filename())),
-                             Text(PathText(PicturePathOf(report).filename()))));
+                        .arg(Text(platform::PathText(report.filename())),
+                             Text(platform::PathText(PicturePathOf(report).filename()))));
   }
 }
 
 void LabWindow::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
-    PlaceOverAnchorOnScreen(*this, anchor_);
+    widgets::PlaceOverAnchorOnScreen(*this, anchor_);
   }
   QWidget::setVisible(visible);
 }

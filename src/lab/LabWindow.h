@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "LinearityMeasurement.h"
-#include "NoiseMeasurement.h"
-#include "TimedReadout.h"
+#include "analysis/LinearityMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
+#include "analysis/TimedReadout.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -14,7 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 
-namespace orvexa {
+namespace orvexa::platform {
 class UserDialogs;
 }
 
@@ -35,7 +35,7 @@ class LabWindow : public QWidget {
 
  public:
   // A window of its own over `anchor` the first time it is shown.
-  LabWindow(UserDialogs& dialogs, QWidget* anchor);
+  LabWindow(platform::UserDialogs& dialogs, QWidget* anchor);
   ~LabWindow() override;
 
   // Every readout of the poll cycle, failed or not; a run takes it in.
@@ -84,7 +84,7 @@ class LabWindow : public QWidget {
   void ShowLinearity(const analysis::LinearityResult& result);
   void EnableControls();
 
-  UserDialogs& dialogs_;
+  platform::UserDialogs& dialogs_;
   QWidget* anchor_;
   std::optional<analysis::NoiseMeasurement> noiseRun_;
   std::optional<analysis::LinearityMeasurement> linearityRun_;

@@ -1,10 +1,10 @@
-#include "DeviceText.h"
+#include "link/DeviceText.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -79,4 +79,4 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
   return needle.empty() || found != text.end();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvexa {
+namespace orvexa::link {
 
 // The text of a fixed-size field of the device list: up to the first zero
 // byte, never beyond the field, with every byte sequence that is not valid
@@ -20,4 +20,4 @@ std::string FieldText(const char (&field)[N]) {
 // regard to case.
 bool ContainsIgnoringCase(std::string_view text, std::string_view needle);
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -1,8 +1,8 @@
-#include "FtErrorText.h"
+#include "link/FtErrorText.h"
 
 #include <array>
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string FtErrorText(FT_STATUS status) {
   return " - Unknown error (status " + std::to_string(status) + ").";
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

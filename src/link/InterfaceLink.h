@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "Clock.h"
-#include "FtDriver.h"
-#include "IniSettingsFile.h"
-#include "SettingsLocation.h"
-#include "USBtoOrvexa_Variables.h"
-#include "UserDialogs.h"
+#include "ftdi/FtDriver.h"
+#include "link/USBtoOrvexa_Variables.h"
+#include "platform/Clock.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/SettingsLocation.h"
+#include "platform/UserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 // The link to the interface box: finding and opening the box among the FTDI
 // devices, the link primitives, and the box's command protocol. Every routine
@@ -21,8 +21,8 @@ namespace orvexa {
 class InterfaceLink {
  public:
   // `settings` says where the settings file is.
-  InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock, UserDialogs& dialogs,
-                SettingsLocation settings);
+  InterfaceLink(SharedState& state, ftdi::FtDriver& driver, platform::Clock& clock,
+                platform::UserDialogs& dialogs, platform::SettingsLocation settings);
 
   // Discovery and connection.
   FT_STATUS RefreshDeviceCount();
@@ -67,14 +67,14 @@ class InterfaceLink {
   std::optional<bool> QuerySupply();
 
   SharedState& State() { return state_; }
-  Clock& GetClock() { return clock_; }
-  UserDialogs& Dialogs() { return dialogs_; }
+  platform::Clock& GetClock() { return clock_; }
+  platform::UserDialogs& Dialogs() { return dialogs_; }
   // The settings file, and the path the program writes it to.
-  IniSettingsFile Settings() const { return IniSettingsFile(settings_); }
+  platform::IniSettingsFile Settings() const { return platform::IniSettingsFile(settings_); }
   const std::filesystem::path& SettingsPath() const { return settings_.file; }
   // The same link on the same box and state, its messages shown through
   // `dialogs` instead.
-  InterfaceLink ReportingTo(UserDialogs& dialogs) const {
+  InterfaceLink ReportingTo(platform::UserDialogs& dialogs) const {
     return InterfaceLink(state_, driver_, clock_, dialogs, settings_);
   }
 
@@ -109,10 +109,10 @@ class InterfaceLink {
   void SwitchSupply(bool on);
 
   SharedState& state_;
-  FtDriver& driver_;
-  Clock& clock_;
-  UserDialogs& dialogs_;
-  SettingsLocation settings_;
+  ftdi::FtDriver& driver_;
+  platform::Clock& clock_;
+  platform::UserDialogs& dialogs_;
+  platform::SettingsLocation settings_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DeviceText.h"
-#include "InterfaceLink.h"
+#include "link/DeviceText.h"
+#include "link/InterfaceLink.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -30,8 +30,8 @@ std::string BoxName(const FT_Device_Info_Node& node) {
 
 }  // namespace
 
-InterfaceLink::InterfaceLink(SharedState& state, FtDriver& driver, Clock& clock,
-                             UserDialogs& dialogs, SettingsLocation settings)
+InterfaceLink::InterfaceLink(SharedState& state, ftdi::FtDriver& driver, platform::Clock& clock,
+                             platform::UserDialogs& dialogs, platform::SettingsLocation settings)
     : state_(state),
       driver_(driver),
       clock_(clock),
@@ -52,8 +52,8 @@ FT_STATUS InterfaceLink::FetchDeviceInfoList() {
   std::uint32_t count = state_.DeviceCount;
   const FT_STATUS status = driver_.GetDeviceInfoList(state_.DeviceInfoList.data(), &count);
   // The list keeps only entries the driver filled.
-  state_.DeviceCount = static_cast<std::uint32_t>(
-      std::min<std::size_t>(count, state_.DeviceInfoList.size()));
+  state_.DeviceCount =
+      static_cast<std::uint32_t>(std::min<std::size_t>(count, state_.DeviceInfoList.size()));
   state_.DeviceInfoList.resize(state_.DeviceCount);
   if (status != FT_OK) {
     ReportFTError("FT_GetDeviceInfoList", status);
@@ -89,7 +89,7 @@ void InterfaceLink::ListDevices(bool show) {
 bool InterfaceLink::ConnectInterface() {
   state_.FTHandle = 0;
   state_.SettingsFile = SettingsPath();
-  const IniSettingsFile settings = Settings();
+  const platform::IniSettingsFile settings = Settings();
   state_.LastOpenedSerial = settings.ReadString(kPortOptionsSection, kLastOpenedKey, "");
   const std::string wanted = state_.LastOpenedSerial;
   bool setUpComplete = false;
@@ -219,4 +219,4 @@ void InterfaceLink::ForgetHandle(FT_HANDLE handle) {
   driver_.Close(handle);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -2,10 +2,10 @@
 // purges, time-outs, error reports and the two buffers.
 #include <algorithm>
 
-#include "FtErrorText.h"
-#include "InterfaceLink.h"
+#include "link/FtErrorText.h"
+#include "link/InterfaceLink.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 FT_STATUS InterfaceLink::PollRxQueue() {
   if (state_.FTHandle == 0) {
@@ -140,4 +140,4 @@ std::uint32_t InterfaceLink::ReadQueued() {
   return RxRead(state_.FTHandle, state_.RxQueueCount);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -4,10 +4,10 @@
 // whatever waits in the queue and fails, since its bytes cannot be told from
 // noise, so that nothing of it reaches RegMirror or the next command. Every
 // exchange that awaits a reply is recorded in Replies as on time or failed.
-#include "BoxProtocol.h"
-#include "InterfaceLink.h"
+#include "link/InterfaceLink.h"
+#include "protocol/BoxProtocol.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 bool InterfaceLink::WriteRegister(std::uint8_t address, std::uint8_t reg, std::uint16_t value) {
   if (state_.FTHandle == 0) {
@@ -232,4 +232,4 @@ std::optional<bool> InterfaceLink::QuerySupply() {
   return state_.RxBuffer[0] != 0;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

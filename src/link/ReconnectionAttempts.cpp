@@ -1,10 +1,10 @@
-#include "ReconnectionAttempts.h"
+#include "link/ReconnectionAttempts.h"
 
 #include <algorithm>
 
-#include "DeviceText.h"
+#include "link/DeviceText.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 namespace {
 
@@ -43,7 +43,7 @@ bool ReconnectionAttempts::Attempt(InterfaceLink& link) {
   return opened;
 }
 
-void ReconnectionAttempts::ShowMessage(const UserMessage& message) {
+void ReconnectionAttempts::ShowMessage(const platform::UserMessage& message) {
   if (link_ == nullptr) {
     return;
   }
@@ -61,12 +61,14 @@ void ReconnectionAttempts::ShowMessage(const UserMessage& message) {
   }
 }
 
-std::optional<std::string> ReconnectionAttempts::AskSaveFileName(const FileDialogOptions& options) {
+std::optional<std::string> ReconnectionAttempts::AskSaveFileName(
+    const platform::FileDialogOptions& options) {
   return link_ != nullptr ? link_->Dialogs().AskSaveFileName(options) : std::nullopt;
 }
 
-std::optional<std::string> ReconnectionAttempts::AskOpenFileName(const FileDialogOptions& options) {
+std::optional<std::string> ReconnectionAttempts::AskOpenFileName(
+    const platform::FileDialogOptions& options) {
   return link_ != nullptr ? link_->Dialogs().AskOpenFileName(options) : std::nullopt;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -1,8 +1,8 @@
-#include "ReplyHistory.h"
+#include "link/ReplyHistory.h"
 
 #include <algorithm>
 
-namespace orvexa {
+namespace orvexa::link {
 
 void ReplyHistory::Record(bool onTime) {
   onTime_[next_] = onTime;
@@ -21,4 +21,4 @@ std::size_t ReplyHistory::Failed() const {
       std::count(onTime_.begin(), onTime_.begin() + static_cast<std::ptrdiff_t>(count_), false));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::link

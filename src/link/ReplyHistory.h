@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace orvexa {
+namespace orvexa::link {
 
 // How the box answered the last exchanges that await a reply: on time, or
 // failed (late, missing, of the wrong length, or the link could not be
@@ -42,4 +42,4 @@ class ExchangeOutcome {
   bool onTime_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::link

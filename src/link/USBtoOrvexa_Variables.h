@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "BoxProtocol.h"
-#include "FtDeviceInfoNode.h"
-#include "ReplyHistory.h"
+#include "ftdi/FtDeviceInfoNode.h"
+#include "link/ReplyHistory.h"
+#include "protocol/BoxProtocol.h"
 
-namespace orvexa {
+namespace orvexa::link {
 
 inline constexpr std::size_t kRegisterCount = protocol::kRegisterCount;
 inline constexpr std::size_t kLinkBufferSize = 65536;
@@ -51,4 +51,4 @@ struct SharedState {
   ReplyHistory Replies;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "AddressAndZero.h"
-#include "BusyCursor.h"
-#include "RegisterMap.h"
-#include "USBtoOrvexa_Main.h"
-#include "UserDialogs.h"
+#include "chip/AddressAndZero.h"
+#include "chip/RegisterMap.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/UserDialogs.h"
+#include "widgets/BusyCursor.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -89,7 +89,7 @@ void TForm1::SetChipAddressFromField() {
   EdNaslovCipa->setText(QString::number(address));
   bool set = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     set = chip::SetChipAddress(link_, static_cast<std::uint8_t>(address));
   }
   if (!set) {
@@ -120,7 +120,7 @@ void TForm1::SetZeroPositionFromField() {
   // The field keeps the text as typed, leading zeros too.
   bool set = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     set = chip::SetZeroPosition(link_, static_cast<std::uint16_t>(zeroPosition));
   }
   if (!set) {
@@ -133,7 +133,7 @@ void TForm1::SetZeroPositionFromField() {
 void TForm1::BtnZeroCurrentPosClick() {
   chip::ZeroResult result;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     result = chip::ZeroAtCurrentPosition(link_);
   }
   switch (result.outcome) {
@@ -148,4 +148,4 @@ void TForm1::BtnZeroCurrentPosClick() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -3,13 +3,13 @@
 // with every other view of the readout.
 #include <QCheckBox>
 
-#include "ChartWindow.h"
-#include "Clock.h"
-#include "ReadoutRecord.h"
-#include "TimedReadout.h"
-#include "USBtoOrvexa_Main.h"
+#include "analysis/TimedReadout.h"
+#include "chart/ChartWindow.h"
+#include "chip/ReadoutRecord.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/Clock.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 void TForm1::CreateChart() {
   chart::RecordingServices recording{services_.clock, dialogs_,
@@ -32,4 +32,4 @@ void TForm1::FeedChart(const chip::ReadoutRecord& record, const analysis::TimedR
   Chart->AddReadout(record, timed);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

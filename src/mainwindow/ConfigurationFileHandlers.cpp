@@ -1,17 +1,17 @@
 // Saving the configuration registers to a file and loading them back into
 // the chip.
-#include "ConfigurationFile.h"
-#include "AtomicFile.h"
-#include "BusyCursor.h"
-#include "PathText.h"
-#include "USBtoOrvexa_Main.h"
-#include "UserDialogs.h"
+#include "chip/ConfigurationFile.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
+#include "widgets/BusyCursor.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
-FileDialogOptions ConfigurationFileDialog(bool confirmOverwrite) {
+platform::FileDialogOptions ConfigurationFileDialog(bool confirmOverwrite) {
   return {"Orvexa configuration file|*.orx", "*.orx", confirmOverwrite};
 }
 
@@ -23,8 +23,8 @@ void TForm1::BtnSaveClick() {
   if (!name) {
     return;
   }
-  const std::string error =
-      WriteFileAtomically(PathFromText(*name), chip::EncodeConfiguration(state_.RegMirror));
+  const std::string error = platform::WriteFileAtomically(
+      platform::PathFromText(*name), chip::EncodeConfiguration(state_.RegMirror));
   if (!error.empty()) {
     ShowEditingError(error);
     return;
@@ -38,7 +38,8 @@ void TForm1::BtnLoadClick() {
   if (!name) {
     return;
   }
-  const chip::ConfigurationFileContent content = chip::ReadConfigurationFile(PathFromText(*name));
+  const chip::ConfigurationFileContent content =
+      chip::ReadConfigurationFile(platform::PathFromText(*name));
   if (!content.error.empty()) {
     ShowEditingError(content.error);
     return;
@@ -51,7 +52,7 @@ void TForm1::BtnLoadClick() {
   ShowConfiguration();
   bool written = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     written = chip::WriteConfiguration(link_);
   }
   if (!written) {
@@ -68,7 +69,7 @@ bool TForm1::ConfirmLoad(const chip::ConfigurationFileContent& content) {
   // Any file of whole words would be taken for registers 48 to 55; one this
   // program did not write is most likely something else.
   if (!chip::IsSavedConfiguration(content) &&
-      !dialogs_.AskYesNo({MessageIcon::Warning, "Load anyway?",
+      !dialogs_.AskYesNo({platform::MessageIcon::Warning, "Load anyway?",
                           "This file is not a configuration saved by this program (" +
                               std::to_string(content.fileBytes) + " bytes)."})) {
     return false;
@@ -77,7 +78,7 @@ bool TForm1::ConfirmLoad(const chip::ConfigurationFileContent& content) {
   // chip there.
   const std::optional<std::uint8_t> address = chip::AddressOf(content);
   if (address && *address != state_.ChipAddress &&
-      !dialogs_.AskYesNo({MessageIcon::Warning, "",
+      !dialogs_.AskYesNo({platform::MessageIcon::Warning, "",
                           "Loading this file moves the chip to bus address " +
                               std::to_string(*address) + ". Continue?"})) {
     return false;
@@ -85,4 +86,4 @@ bool TForm1::ConfirmLoad(const chip::ConfigurationFileContent& content) {
   return true;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

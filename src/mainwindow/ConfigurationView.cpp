@@ -3,15 +3,15 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "AddressAndZero.h"
-#include "AnaloguePanel.h"
-#include "ConfigFields.h"
-#include "DerivedValues.h"
-#include "RadioGroup.h"
-#include "Readout.h"
-#include "USBtoOrvexa_Main.h"
+#include "chip/AddressAndZero.h"
+#include "chip/ConfigFields.h"
+#include "chip/DerivedValues.h"
+#include "chip/Readout.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -21,13 +21,15 @@ constexpr int kViewDegreeDecimals = 4;
 
 }  // namespace
 
-RadioGroup* TForm1::FieldControl(const chip::FieldDef& def) const {
-  return findChild<RadioGroup*>(QString::fromUtf8(def.controlName.data(), static_cast<qsizetype>(def.controlName.size())));
+widgets::RadioGroup* TForm1::FieldControl(const chip::FieldDef& def) const {
+  return findChild<widgets::RadioGroup*>(
+      QString::fromUtf8(def.controlName.data(), static_cast<qsizetype>(def.controlName.size())));
 }
 
 void TForm1::ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables) {
   for (const chip::ControlEnable& enable : enables) {
-    const QString name = QString::fromUtf8(enable.control.data(), static_cast<qsizetype>(enable.control.size()));
+    const QString name =
+        QString::fromUtf8(enable.control.data(), static_cast<qsizetype>(enable.control.size()));
     if (QWidget* control = findChild<QWidget*>(name)) {
       control->setEnabled(enable.enabled);
     }
@@ -65,4 +67,4 @@ void TForm1::ShowConfiguration() {
   state_.FieldEditsArmed = true;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

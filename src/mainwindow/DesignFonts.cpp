@@ -1,8 +1,8 @@
-#include "DesignFonts.h"
+#include "mainwindow/DesignFonts.h"
 
 #include <QStringList>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 QFont DesignFont(const QString& family, int pixelSize, bool bold) {
   QFont font(family);
@@ -22,4 +22,4 @@ void InstallFontSubstitutes() {
                              {"Liberation Sans", "Verdana", "DejaVu Sans"});
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

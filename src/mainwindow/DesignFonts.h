@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 // A font of the window's design: a face at a size in pixels. Where the system
 // lacks the face, the substitutes registered by InstallFontSubstitutes serve.
@@ -13,4 +13,4 @@ QFont DesignFont(const QString& family, int pixelSize, bool bold = false);
 // system may lack (for example on Linux).
 void InstallFontSubstitutes();
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -9,14 +9,14 @@
 #include <charconv>
 #include <optional>
 
-#include "AnaloguePanel.h"
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
-#include "InterfaceLink.h"
-#include "PathText.h"
-#include "USBtoOrvexa_Main.h"
+#include "chart/ChartWindow.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/PathText.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -81,8 +81,8 @@ bool ShowableWidth(int width) {
 // A missing key, a value that is not an integer or one that `acceptable`
 // refuses keeps the current value; any other is applied at once.
 template <typename Apply>
-void ApplyInteger(const IniSettingsFile& settings, const std::string& section, const char* key,
-                  bool (*acceptable)(int), Apply&& apply) {
+void ApplyInteger(const platform::IniSettingsFile& settings, const std::string& section,
+                  const char* key, bool (*acceptable)(int), Apply&& apply) {
   const std::optional<int> value = ParseInteger(settings.ReadString(section, key, ""));
   if (value && acceptable(*value)) {
     apply(*value);
@@ -104,7 +104,7 @@ void TForm1::SaveDisplaySettings() {
   const auto number = [](int value) { return std::to_string(value); };
   // The link's settings file, the one SettingsFile names once a connection
   // was tried.
-  const IniSettingsFile settings = link_.Settings();
+  const platform::IniSettingsFile settings = link_.Settings();
   // All the keys in one replacement of the file: a failed write leaves the
   // file as it was.
   const std::string error = settings.WriteStrings(
@@ -124,7 +124,7 @@ void TForm1::SaveDisplaySettings() {
        {kChartHeight, number(Chart->height() + frame.height())},
        {kChartWidth, number(Chart->width() + frame.width())}});
   if (!error.empty()) {
-    dialogs_.ShowWarning("Error", "Unable to write to " + PathText(settings.Path()));
+    dialogs_.ShowWarning("Error", "Unable to write to " + platform::PathText(settings.Path()));
   }
 }
 
@@ -132,7 +132,7 @@ void TForm1::LoadDisplaySettings() {
   if (Form2 == nullptr) {
     return;
   }
-  const IniSettingsFile settings = link_.Settings();
+  const platform::IniSettingsFile settings = link_.Settings();
   const std::string& section = state_.LastOpenedSerial;
   // A value that no screen can show keeps the current value too.
   const auto apply = [&](const char* key, bool (*showable)(int), auto&& set) {
@@ -170,7 +170,7 @@ void TForm1::LoadDisplaySettings() {
 }
 
 void TForm1::ApplyChartPlace() {
-  const IniSettingsFile settings = link_.Settings();
+  const platform::IniSettingsFile settings = link_.Settings();
   const std::string& section = state_.LastOpenedSerial;
   const QSize frame(OuterWidth() - width(), OuterHeight() - height());
   ApplyInteger(settings, section, kChartTop, ShowableTop,
@@ -193,4 +193,4 @@ void TForm1::ButtonLoadDisplaySettingsClick() {
   LoadDisplaySettings();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -1,18 +1,18 @@
 // Storing the configuration in the chip's EEPROM and making the chip take it
 // again.
-#include "BusyCursor.h"
-#include "EepromTransfer.h"
-#include "GlyphButton.h"
-#include "USBtoOrvexa_Main.h"
+#include "chip/EepromTransfer.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/GlyphButton.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 void TForm1::BtnProgClick() {
   BtnProg->setEnabled(false);
   WaitPollIdle();
   chip::ProgramOutcome outcome = chip::ProgramOutcome::NotWritten;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     outcome = chip::ProgramEeprom(link_);
   }
   if (outcome != chip::ProgramOutcome::Programmed) {
@@ -30,7 +30,7 @@ void TForm1::BtnReadClick() {
   BtnRead->setEnabled(false);
   bool read = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     read = chip::ReadEepromConfiguration(link_);
   }
   if (read) {
@@ -42,4 +42,4 @@ void TForm1::BtnReadClick() {
   BtnRead->setEnabled(true);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

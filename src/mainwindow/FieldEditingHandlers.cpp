@@ -6,16 +6,16 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
-#include "AnaloguePanel.h"
-#include "BusyCursor.h"
-#include "ConfigFields.h"
-#include "FieldEditing.h"
-#include "GlyphButton.h"
-#include "RadioGroup.h"
-#include "USBtoOrvexa_Main.h"
-#include "UserDialogs.h"
+#include "chip/ConfigFields.h"
+#include "chip/FieldEditing.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/UserDialogs.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr const char* kErrorCaption = "Error";
 }  // namespace
 
 void TForm1::WireEditingHandlers() {
-  const std::pair<RadioGroup*, void (TForm1::*)()> fieldGroups[] = {
+  const std::pair<widgets::RadioGroup*, void (TForm1::*)()> fieldGroups[] = {
       {RgREG35, &TForm1::RgREG35Click},     {RgPdee, &TForm1::RgPdeeClick},
       {RgPDTR, &TForm1::RgPDTRClick},       {RgAGCDis, &TForm1::RgAGCDisClick},
       {RgPDint, &TForm1::RgPDintClick},     {RgSign, &TForm1::RgSignClick},
@@ -35,7 +35,7 @@ void TForm1::WireEditingHandlers() {
       {RgDACT, &TForm1::RgDACTClick},
   };
   for (const auto& [group, handler] : fieldGroups) {
-    connect(group, &RadioGroup::Click, this, handler);
+    connect(group, &widgets::RadioGroup::Click, this, handler);
   }
   const std::pair<QPushButton*, void (TForm1::*)()> buttons[] = {
       {BtnDolociNaslov, &TForm1::BtnDolociNaslovClick},
@@ -86,7 +86,7 @@ void TForm1::EditConfigField(const chip::FieldDef& def) {
   PassTachoRangeToPanel();
   bool written = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     written = chip::WriteFieldItem(link_, def.field, item);
   }
   if (!written) {
@@ -157,4 +157,4 @@ void TForm1::RgDACTClick() {
   EditConfigField(chip::Field(chip::ConfigField::DACT));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -5,12 +5,12 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "GlyphButton.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -79,4 +79,4 @@ void TForm1::AssignHints() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

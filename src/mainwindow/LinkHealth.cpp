@@ -2,19 +2,19 @@
 // a link that degrades shows here, not only as readouts that stop.
 #include <QLabel>
 
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
-QString RepliesText(const ReplyHistory& replies) {
+QString RepliesText(const link::ReplyHistory& replies) {
   if (replies.Failed() == 0) {
     return QStringLiteral("Replies: all on time");
   }
   return QStringLiteral("Replies: %1 of the last %2 failed")
       .arg(replies.Failed())
-      .arg(ReplyHistory::kLength);
+      .arg(link::ReplyHistory::kLength);
 }
 
 void SetTextColour(QLabel* label, const QColor& colour) {
@@ -41,4 +41,4 @@ void TForm1::ShowLinkHealth() {
                                                          : QColor(255, 0, 0));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

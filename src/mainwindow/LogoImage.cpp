@@ -1,9 +1,9 @@
-#include "LogoImage.h"
+#include "mainwindow/LogoImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 LogoImage::LogoImage(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
@@ -37,4 +37,4 @@ void LogoImage::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 // The maker's logo: a picture scaled to fit with its aspect ratio kept,
 // centred on white, that reports a click.
@@ -25,4 +25,4 @@ class LogoImage : public QWidget {
   QPixmap picture_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -11,19 +11,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "DesignFonts.h"
-#include "FieldItems.h"
-#include "GlyphButton.h"
-#include "LogoImage.h"
-#include "PictureNames.h"
-#include "RadioGroup.h"
-#include "ReadoutLabel.h"
-#include "SpeedButton.h"
-#include "StatusBar.h"
-#include "USBtoOrvexa_Main.h"
-#include "WrappingCheckBox.h"
+#include "chip/FieldItems.h"
+#include "mainwindow/DesignFonts.h"
+#include "mainwindow/LogoImage.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "mainwindow/WrappingCheckBox.h"
+#include "pictures/PictureNames.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -49,9 +49,9 @@ QWidget* ColouredPanel(QWidget* parent, const char* name, const QColor& colour) 
 
 // The readout repaints these every 50 ms; opaque, they repaint alone, not
 // the group box beneath.
-ReadoutLabel* MakeReadoutLabel(QWidget* parent, const char* name, const QString& text,
-                               const QFont& font) {
-  auto* label = new ReadoutLabel(text, parent);
+widgets::ReadoutLabel* MakeReadoutLabel(QWidget* parent, const char* name, const QString& text,
+                                        const QFont& font) {
+  auto* label = new widgets::ReadoutLabel(text, parent);
   label->setObjectName(name);
   label->setFont(font);
   return label;
@@ -68,7 +68,7 @@ QStringList Items(chip::ConfigField field) {
 
 // A readout label's place and size, which never change: a label of fixed
 // size asks its parent for no new layout each time its text changes.
-void PlaceReadoutLabel(ReadoutLabel* label, int left, int top, int width, int height) {
+void PlaceReadoutLabel(widgets::ReadoutLabel* label, int left, int top, int width, int height) {
   label->move(left, top);
   label->setFixedSize(width, height);
 }
@@ -77,9 +77,9 @@ QPixmap Glyph(const char* fileName) {
   return QPixmap(pictures::CompiledPicturePath(fileName));
 }
 
-GlyphButton* PictureButton(QWidget* parent, const char* name, const QString& caption,
-                           const char* glyph, int imageCount) {
-  auto* button = new GlyphButton(caption, parent);
+widgets::GlyphButton* PictureButton(QWidget* parent, const char* name, const QString& caption,
+                                    const char* glyph, int imageCount) {
+  auto* button = new widgets::GlyphButton(caption, parent);
   button->setObjectName(name);
   button->SetGlyph(Glyph(glyph), imageCount);
   return button;
@@ -94,7 +94,7 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateHeaderControls() {
-  SpeedButtonHide = Placed(new SpeedButton(this), "SpeedButtonHide", 0, 0, 40, 36);
+  SpeedButtonHide = Placed(new widgets::SpeedButton(this), "SpeedButtonHide", 0, 0, 40, 36);
   SpeedButtonHide->SetGlyph(Glyph(pictures::kHideToggleGlyph));
   SpeedButtonHide->SetDown(true);
   SpeedButtonHide->setToolTip("Show/Hide settings");
@@ -239,7 +239,8 @@ void TForm1::CreateSettingsControls() {
 
   const auto group = [this](const char* name, const QString& caption, const QStringList& items,
                             int columns, int left, int top, int width, int height) {
-    return Placed(new RadioGroup(caption, items, columns, this), name, left, top, width, height);
+    return Placed(new widgets::RadioGroup(caption, items, columns, this), name, left, top, width,
+                  height);
   };
   RgACC = group("RgACC", " Resolution ", Items(chip::ConfigField::ACC), 4, 174, 157, 250, 48);
   RgREG35 = group("RgREG35", " Regulator voltage ", Items(chip::ConfigField::REG35), 2, 174, 205,
@@ -269,4 +270,4 @@ void TForm1::CreateSettingsControls() {
                     404, 232, 38);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

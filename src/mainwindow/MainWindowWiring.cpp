@@ -4,18 +4,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "CheckedHandlers.h"
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "widgets/CheckedHandlers.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 void TForm1::WireHandlers() {
   connect(Btn_AR_pos, &QPushButton::clicked, this, [this] { Btn_AR_posClick(); });
-  OnBecameChecked(RbNumber, [this] { RbNumberClick(); });
-  OnBecameChecked(Rbdegrees, [this] { RbdegreesClick(); });
+  widgets::OnBecameChecked(RbNumber, [this] { RbNumberClick(); });
+  widgets::OnBecameChecked(Rbdegrees, [this] { RbdegreesClick(); });
   connect(BtnZeroCurrentPos, &QPushButton::clicked, this, [this] { BtnZeroCurrentPosClick(); });
   WireMonitoringHandlers();
   WireEditingHandlers();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -13,18 +13,18 @@
 #include <algorithm>
 #include <optional>
 
-#include "AnaloguePanel.h"
-#include "BusyCursor.h"
-#include "ChartWindow.h"
-#include "Clock.h"
-#include "ConfigurationReading.h"
-#include "GlyphButton.h"
-#include "InterfaceLink.h"
-#include "RadioGroup.h"
-#include "StatusBar.h"
-#include "USBtoOrvexa_Main.h"
+#include "chart/ChartWindow.h"
+#include "chip/ConfigurationReading.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -52,7 +52,7 @@ void TForm1::Timer1Timer() {
     return;
   }
   state_.PollBusy = true;
-  Clock& clock = services_.clock;
+  platform::Clock& clock = services_.clock;
 
   if (clock.TickCount() - state_.LastDeviceListTick > kDeviceListPeriodMs) {
     // Closing the panel with its own close box unticks "Show Display" here.
@@ -187,7 +187,7 @@ void TForm1::ShowMoreThanOneChipWarning() {
 void TForm1::ReloadConfiguration() {
   bool read = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     read = chip::ReadConfiguration(link_);
   }
   if (read) {
@@ -205,7 +205,7 @@ void TForm1::BtnONClick() {
   WaitPollIdle();
   bool scanned = false;
   {
-    const BusyCursor busy;
+    const widgets::BusyCursor busy;
     link_.PowerOn();
     scanned = link_.QueryPower() && link_.ScanBus();
   }
@@ -235,4 +235,4 @@ void TForm1::CbBeriSkozClick() {
   Btn_AR_pos->setEnabled(!CbBeriSkoz->isChecked());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

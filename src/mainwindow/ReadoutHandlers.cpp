@@ -5,16 +5,16 @@
 
 #include <array>
 
-#include "AnaloguePanel.h"
-#include "Clock.h"
-#include "DesktopServices.h"
-#include "InterfaceLink.h"
-#include "Readout.h"
-#include "ReadoutRecord.h"
-#include "TimedReadout.h"
-#include "USBtoOrvexa_Main.h"
+#include "analysis/TimedReadout.h"
+#include "chip/Readout.h"
+#include "chip/ReadoutRecord.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -83,7 +83,7 @@ void TForm1::ShowReadoutLabels(const chip::Readout& readout) {
   // blocking link traffic; a still position costs no paint. A change has
   // already asked for an update, and one synchronous repaint paints every
   // label waiting for one.
-  const std::array<ReadoutLabel*, 3> position = {LblPosRel, LabelPOSdeg, LabelPOSInc};
+  const std::array<widgets::ReadoutLabel*, 3> position = {LblPosRel, LabelPOSdeg, LabelPOSInc};
   for (std::size_t i = 0; i < position.size(); ++i) {
     if (position[i]->isVisible() && ShownLook::Of(*position[i]) != before[i]) {
       position[i]->repaint();
@@ -134,7 +134,7 @@ void TForm1::SetReadoutStale(bool stale) {
     return;
   }
   readoutStale_ = stale;
-  for (ReadoutLabel* label :
+  for (widgets::ReadoutLabel* label :
        {LblPosRel, LblPosAbs, LblMagnetSt, LblAGCgain, LblTaho, LabelPOSdeg, LabelPOSInc}) {
     label->SetStale(stale);
   }
@@ -146,12 +146,12 @@ void TForm1::WakeScreenSaverOnMove(std::int32_t positionCounts) {
     return;
   }
   state_.LastWakeValue = positionCounts;
-  ScreenSaver& screenSaver = services_.screenSaver;
+  platform::ScreenSaver& screenSaver = services_.screenSaver;
   if (!screenSaver.IsRunning().value_or(false)) {
     return;
   }
   const std::intptr_t window = screenSaver.FindScreenSaverWindow();
-  if (window != ScreenSaver::kNoWindow) {
+  if (window != platform::ScreenSaver::kNoWindow) {
     screenSaver.SendShiftKey(window);
   }
 }
@@ -172,4 +172,4 @@ void TForm1::RbdegreesClick() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -6,18 +6,18 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "AnaloguePanel.h"
-#include "CaptionFit.h"
-#include "Clock.h"
-#include "DesignFonts.h"
-#include "GroupFrame.h"
-#include "InterfaceLink.h"
-#include "SpeedButton.h"
-#include "StatusBar.h"
-#include "SystemServices.h"
-#include "USBtoOrvexa_Main.h"
+#include "link/InterfaceLink.h"
+#include "mainwindow/DesignFonts.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "platform/SystemServices.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/GroupFrame.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -50,9 +50,9 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
   move(0, 0);
   CreateControls();
   CreateChart();
-  FitCaptionsToWidth(this);
+  widgets::FitCaptionsToWidth(this);
   for (QGroupBox* group : {GbChipAddress, GbZeroPreset}) {
-    FitIntoFrame(*group);
+    widgets::FitIntoFrame(*group);
   }
   WireHandlers();
   FormCreate();
@@ -61,11 +61,11 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetPanel(TForm2* panel) {
+void TForm1::SetPanel(panel::TForm2* panel) {
   Form2 = panel;
-  connect(Form2, &TForm2::zeroSpotClicked, this, [this] { BtnZeroCurrentPosClick(); });
-  connect(Form2, &TForm2::deactivated, this, [this] { PanelDeactivated(); });
-  connect(this, &TForm1::ReadoutStaleChanged, Form2, &TForm2::SetStale);
+  connect(Form2, &panel::TForm2::zeroSpotClicked, this, [this] { BtnZeroCurrentPosClick(); });
+  connect(Form2, &panel::TForm2::deactivated, this, [this] { PanelDeactivated(); });
+  connect(this, &TForm1::ReadoutStaleChanged, Form2, &panel::TForm2::SetStale);
   Form2->SetStale(readoutStale_);
   PassTachoRangeToPanel();
 }
@@ -86,7 +86,7 @@ void TForm1::FormCreate() {
 
   state_.LastDeviceListTick = services_.clock.TickCount() - kFirstTickLead;
   services_.system.CalibrateDelay();
-  InterfaceLink::UseBoxCharacteristics(state_);
+  link::InterfaceLink::UseBoxCharacteristics(state_);
   // The first connection attempt: a failure it shows is not shown again by
   // the poll cycle's attempts that fail the same way.
   reconnection_.Attempt(link_);
@@ -100,8 +100,8 @@ void TForm1::FormCreate() {
   state_.ChipAddress = 0;
   state_.RegMirror.fill(0);
   state_.FieldEditsArmed = true;
-  StBar1->SetPanelText(
-      2, "Software version: " + QString::fromStdString(SystemServices::GetVersionString()));
+  StBar1->SetPanelText(2, "Software version: " +
+                              QString::fromStdString(platform::SystemServices::GetVersionString()));
   AssignHints();
 }
 
@@ -140,4 +140,4 @@ int TForm1::OuterWidth() const {
   return width() + kFrameWidth;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

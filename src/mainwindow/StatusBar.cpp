@@ -1,8 +1,8 @@
-#include "StatusBar.h"
+#include "mainwindow/StatusBar.h"
 
 #include <QLabel>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -66,4 +66,4 @@ QString StatusBar::PanelText(int panel) const {
   return label != nullptr ? label->text() : QString();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -5,7 +5,7 @@
 
 class QLabel;
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 // A status bar of panels of fixed widths, side by side from the left; a
 // panel that reaches past the bar's right edge is cut there. A note can
@@ -36,4 +36,4 @@ class StatusBar : public QFrame {
   QLabel* note_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -1,10 +1,10 @@
 // A passing note of success over the status bar: the operation's result is
 // confirmed without a box to close, and the state texts return soon after.
-#include "Clock.h"
-#include "StatusBar.h"
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "platform/Clock.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -29,4 +29,4 @@ QString TForm1::StatusNote() const {
   return StBar1->Note();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ReadoutLabel.h"
-#include "ReconnectionAttempts.h"
+#include "link/ReconnectionAttempts.h"
+#include "widgets/ReadoutLabel.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -21,46 +21,55 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-namespace orvexa {
-
-namespace chip {
+namespace orvexa::chip {
 struct ConfigurationFileContent;
 struct ControlEnable;
 struct FieldDef;
 struct Readout;
 struct ReadoutRecord;
-}  // namespace chip
+}  // namespace orvexa::chip
 
-namespace chart {
+namespace orvexa::chart {
 class ChartWindow;
-}  // namespace chart
-namespace analysis {
+}  // namespace orvexa::chart
+namespace orvexa::analysis {
 struct TimedReadout;
-}  // namespace analysis
+}  // namespace orvexa::analysis
 
+namespace orvexa::platform {
 class Clock;
-class GlyphButton;
-class InterfaceLink;
-class LogoImage;
-class RadioGroup;
 class ScreenSaver;
-class SpeedButton;
-class StatusBar;
 class SystemServices;
-class TForm2;
 class UrlOpener;
 class UserDialogs;
+}  // namespace orvexa::platform
+namespace orvexa::link {
+class InterfaceLink;
 struct SharedState;
+}  // namespace orvexa::link
+namespace orvexa::widgets {
+class GlyphButton;
+class RadioGroup;
+class SpeedButton;
+}  // namespace orvexa::widgets
+namespace orvexa::panel {
+class TForm2;
+}  // namespace orvexa::panel
+
+namespace orvexa::mainwindow {
+
+class LogoImage;
+class StatusBar;
 
 // What the main window works with; all of it lives for the whole run.
 struct MainWindowServices {
-  SharedState& state;
-  InterfaceLink& link;
-  SystemServices& system;
-  UserDialogs& dialogs;
-  Clock& clock;
-  ScreenSaver& screenSaver;
-  UrlOpener& urlOpener;
+  link::SharedState& state;
+  link::InterfaceLink& link;
+  platform::SystemServices& system;
+  platform::UserDialogs& dialogs;
+  platform::Clock& clock;
+  platform::ScreenSaver& screenSaver;
+  platform::UrlOpener& urlOpener;
   std::string makerWebAddress;
 };
 
@@ -76,8 +85,8 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   // The analogue panel is made after the main window.
-  void SetPanel(TForm2* panel);
-  TForm2* Panel() const { return Form2; }
+  void SetPanel(panel::TForm2* panel);
+  panel::TForm2* Panel() const { return Form2; }
 
   // Start-up and shutdown.
   void FormCreate();
@@ -160,7 +169,7 @@ class TForm1 : public QWidget {
   int OuterWidth() const;
 
   // Frame, header and status controls.
-  SpeedButton* SpeedButtonHide = nullptr;
+  widgets::SpeedButton* SpeedButtonHide = nullptr;
   QWidget* Panel1 = nullptr;
   LogoImage* Image321 = nullptr;
   QWidget* Panel2 = nullptr;
@@ -175,8 +184,8 @@ class TForm1 : public QWidget {
   // The Chart window, made with the main window and kept for the whole run.
   chart::ChartWindow* Chart = nullptr;
   QWidget* PanelHiddenDisplay = nullptr;
-  ReadoutLabel* LabelPOSdeg = nullptr;
-  ReadoutLabel* LabelPOSInc = nullptr;
+  widgets::ReadoutLabel* LabelPOSdeg = nullptr;
+  widgets::ReadoutLabel* LabelPOSInc = nullptr;
   // The box in use and how it answered lately, in the header row.
   QWidget* PanelLinkHealth = nullptr;
   QLabel* LblBoxSerial = nullptr;
@@ -190,23 +199,23 @@ class TForm1 : public QWidget {
   QCheckBox* CbBeriSkoz = nullptr;
   QPushButton* Btn_AR_pos = nullptr;
   QGroupBox* GbRelativePosition = nullptr;
-  ReadoutLabel* LblPosRel = nullptr;
+  widgets::ReadoutLabel* LblPosRel = nullptr;
   QRadioButton* RbNumber = nullptr;
   QRadioButton* Rbdegrees = nullptr;
   QGroupBox* GbAbsolutePosition = nullptr;
-  ReadoutLabel* LblPosAbs = nullptr;
+  widgets::ReadoutLabel* LblPosAbs = nullptr;
   QGroupBox* GbTachoInf = nullptr;
-  ReadoutLabel* LblTaho = nullptr;
+  widgets::ReadoutLabel* LblTaho = nullptr;
   QGroupBox* GbMagnetStatus = nullptr;
-  ReadoutLabel* LblMagnetSt = nullptr;
+  widgets::ReadoutLabel* LblMagnetSt = nullptr;
   QGroupBox* GbAGCgain = nullptr;
-  ReadoutLabel* LblAGCgain = nullptr;
+  widgets::ReadoutLabel* LblAGCgain = nullptr;
   QPushButton* BtnON = nullptr;
   QPushButton* BtnOFF = nullptr;
-  GlyphButton* BtnProg = nullptr;
-  GlyphButton* BtnRead = nullptr;
-  GlyphButton* BtnSave = nullptr;
-  GlyphButton* BtnLoad = nullptr;
+  widgets::GlyphButton* BtnProg = nullptr;
+  widgets::GlyphButton* BtnRead = nullptr;
+  widgets::GlyphButton* BtnSave = nullptr;
+  widgets::GlyphButton* BtnLoad = nullptr;
 
   // Settings controls.
   QGroupBox* GbChipAddress = nullptr;
@@ -216,21 +225,21 @@ class TForm1 : public QWidget {
   QLineEdit* EdPosZ = nullptr;
   QPushButton* BtnPresetZero = nullptr;
   QPushButton* BtnZeroCurrentPos = nullptr;
-  RadioGroup* RgACC = nullptr;
-  RadioGroup* RgREG35 = nullptr;
-  RadioGroup* RgPdee = nullptr;
-  RadioGroup* RgPDTR = nullptr;
-  RadioGroup* RgBufSel = nullptr;
-  RadioGroup* RgUVW = nullptr;
-  RadioGroup* RgSign = nullptr;
-  RadioGroup* RgDACT = nullptr;
-  RadioGroup* RgDAC = nullptr;
-  RadioGroup* RgSTH = nullptr;
-  RadioGroup* RgSSI = nullptr;
-  RadioGroup* RgAGCDis = nullptr;
-  RadioGroup* RgMONAGC = nullptr;
-  RadioGroup* RgPDint = nullptr;
-  RadioGroup* RgABRiDis = nullptr;
+  widgets::RadioGroup* RgACC = nullptr;
+  widgets::RadioGroup* RgREG35 = nullptr;
+  widgets::RadioGroup* RgPdee = nullptr;
+  widgets::RadioGroup* RgPDTR = nullptr;
+  widgets::RadioGroup* RgBufSel = nullptr;
+  widgets::RadioGroup* RgUVW = nullptr;
+  widgets::RadioGroup* RgSign = nullptr;
+  widgets::RadioGroup* RgDACT = nullptr;
+  widgets::RadioGroup* RgDAC = nullptr;
+  widgets::RadioGroup* RgSTH = nullptr;
+  widgets::RadioGroup* RgSSI = nullptr;
+  widgets::RadioGroup* RgAGCDis = nullptr;
+  widgets::RadioGroup* RgMONAGC = nullptr;
+  widgets::RadioGroup* RgPDint = nullptr;
+  widgets::RadioGroup* RgABRiDis = nullptr;
 
  signals:
   // Every view of the readout greys its values while they are not current.
@@ -266,7 +275,7 @@ class TForm1 : public QWidget {
   std::optional<std::uint32_t> lastReadoutTick_;
   bool lastReadoutFailed_ = false;
   bool readoutStale_ = false;
-  RadioGroup* FieldControl(const chip::FieldDef& def) const;
+  widgets::RadioGroup* FieldControl(const chip::FieldDef& def) const;
   void ApplyDependentEnables(const std::vector<chip::ControlEnable>& enables);
   // The panel draws its tacho scale for the range of the moment.
   void PassTachoRangeToPanel();
@@ -310,7 +319,7 @@ class TForm1 : public QWidget {
   // SETTINGS"; not the loads that come with every change of "Show Display".
   bool chartShownPending_ = true;
   // The poll cycle's attempts to open a box while none is open.
-  ReconnectionAttempts reconnection_;
+  link::ReconnectionAttempts reconnection_;
 
   // Configuration editing.
   // The one routine behind the fifteen radio-group handlers (FieldEditingHandlers.cpp).
@@ -338,10 +347,10 @@ class TForm1 : public QWidget {
   bool ConfirmLoad(const chip::ConfigurationFileContent& content);
 
   MainWindowServices services_;
-  SharedState& state_;
-  InterfaceLink& link_;
-  UserDialogs& dialogs_;
-  TForm2* Form2 = nullptr;
+  link::SharedState& state_;
+  link::InterfaceLink& link_;
+  platform::UserDialogs& dialogs_;
+  panel::TForm2* Form2 = nullptr;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -4,15 +4,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "AnaloguePanel.h"
-#include "CheckedHandlers.h"
-#include "Clock.h"
-#include "DesktopServices.h"
-#include "LogoImage.h"
-#include "SpeedButton.h"
-#include "USBtoOrvexa_Main.h"
+#include "mainwindow/LogoImage.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
+#include "widgets/CheckedHandlers.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 namespace {
 
@@ -29,13 +29,14 @@ void TForm1::WireMonitoringHandlers() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(BtnON, &QPushButton::clicked, this, [this] { BtnONClick(); });
   connect(BtnOFF, &QPushButton::clicked, this, [this] { BtnOFFClick(); });
-  OnCheckedChange(CbBeriSkoz, [this] { CbBeriSkozClick(); });
-  connect(SpeedButtonHide, &SpeedButton::clicked, this, [this] { SpeedButtonHideClick(); });
-  connect(SpeedButtonHide, &SpeedButton::mouseEntered, this,
+  widgets::OnCheckedChange(CbBeriSkoz, [this] { CbBeriSkozClick(); });
+  connect(SpeedButtonHide, &widgets::SpeedButton::clicked, this,
+          [this] { SpeedButtonHideClick(); });
+  connect(SpeedButtonHide, &widgets::SpeedButton::mouseEntered, this,
           [this] { SpeedButtonHideMouseEnter(); });
-  OnCheckedChange(cbDisplay, [this] { cbDisplayClick(); });
-  OnCheckedChange(cbChart, [this] { cbChartClick(); });
-  OnCheckedChange(CbRelPosPnl, [this] { CbRelPosPnlClick(); });
+  widgets::OnCheckedChange(cbDisplay, [this] { cbDisplayClick(); });
+  widgets::OnCheckedChange(cbChart, [this] { cbChartClick(); });
+  widgets::OnCheckedChange(CbRelPosPnl, [this] { CbRelPosPnlClick(); });
   connect(Image321, &LogoImage::clicked, this, [this] { Image321Click(); });
   connect(ButtonSaveDisplaySettings, &QPushButton::clicked, this,
           [this] { ButtonSaveDisplaySettingsClick(); });
@@ -129,4 +130,4 @@ void TForm1::PanelDeactivated() {
   UnfoldSettingsArea();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

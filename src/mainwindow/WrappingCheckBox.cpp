@@ -1,9 +1,9 @@
-#include "WrappingCheckBox.h"
+#include "mainwindow/WrappingCheckBox.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent) {}
@@ -38,4 +38,4 @@ bool WrappingCheckBox::hitButton(const QPoint& pos) const {
   return rect().contains(pos);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

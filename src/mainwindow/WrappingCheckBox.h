@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-namespace orvexa {
+namespace orvexa::mainwindow {
 
 // A check box whose caption wraps onto further lines within its width.
 class WrappingCheckBox : public QCheckBox {
@@ -19,4 +19,4 @@ class WrappingCheckBox : public QCheckBox {
   QRect TextRect() const;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::mainwindow

@@ -1,4 +1,4 @@
-#include "AnaloguePanel.h"
+#include "panel/AnaloguePanel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,13 +6,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CaptionFit.h"
-#include "DialPictures.h"
-#include "DialRules.h"
-#include "FirstPlacement.h"
-#include "PictureNames.h"
+#include "panel/DialPictures.h"
+#include "panel/DialRules.h"
+#include "pictures/PictureNames.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/FirstPlacement.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 constexpr int kTachoNeedleOpacity = 150;
@@ -62,7 +62,7 @@ TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), mainWindow_
   connect(ImgView, &LayeredImageView::mouseDown, this, &TForm2::ImgViewMouseDown);
   connect(ImgView, &LayeredImageView::mouseMove, this, &TForm2::ImgViewMouseMove);
 
-  FitCaptionsToWidth(this);
+  widgets::FitCaptionsToWidth(this);
   FormCreate();
 }
 
@@ -140,7 +140,7 @@ void TForm2::ImgViewMouseMove(Qt::KeyboardModifiers, int X, int Y) {
 void TForm2::setVisible(bool visible) {
   if (visible && !placedOnce_) {
     placedOnce_ = true;
-    PlaceOverAnchorOnScreen(*this, mainWindow_);
+    widgets::PlaceOverAnchorOnScreen(*this, mainWindow_);
   }
   QWidget::setVisible(visible);
 }
@@ -161,4 +161,4 @@ void TForm2::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-#include "LayeredImageView.h"
+#include "panel/LayeredImageView.h"
 
 class QFrame;
 class QRadioButton;
 
-namespace orvexa {
+namespace orvexa::panel {
 
 // The analogue panel: the chip's position or speed as a needle over a round
 // dial. A resizable tool window over the main window, created hidden at
@@ -82,4 +82,4 @@ class TForm2 : public QWidget {
   bool placedOnce_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

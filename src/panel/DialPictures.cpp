@@ -1,11 +1,11 @@
-#include "DialPictures.h"
+#include "panel/DialPictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include "PictureNames.h"
+#include "pictures/PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 
 QImage LoadDialPicture(const QString& fileName) {
   return LoadDialPicture(fileName, {QDir::currentPath(), QCoreApplication::applicationDirPath()});
@@ -22,4 +22,4 @@ QImage LoadDialPicture(const QString& fileName, const QStringList& folders) {
   return picture;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvexa {
+namespace orvexa::panel {
 
 // Reads one of the dial's picture files by its bare name: from the working
 // directory, else from the folder of the running program (where an installed
@@ -16,4 +16,4 @@ QImage LoadDialPicture(const QString& fileName);
 // copy.
 QImage LoadDialPicture(const QString& fileName, const QStringList& folders);
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

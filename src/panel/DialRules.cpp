@@ -1,10 +1,10 @@
-#include "DialRules.h"
+#include "panel/DialRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 constexpr int kPositionLabelCount = 8;
@@ -107,4 +107,4 @@ bool IsOnZeroSpot(int viewWidth, int viewHeight, int x, int y) {
   return 0.397 < fx && fx < 0.602 && 0.681 < fy && fy < 0.733;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

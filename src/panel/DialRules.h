@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-namespace orvexa {
+namespace orvexa::panel {
 
 // The analogue panel's rules as plain functions: where the scale labels go
 // and what they read, the needles' angles, and the zero spot.
@@ -45,4 +45,4 @@ float TachoNeedleAngle(double tachoFraction);
 // view; the button's bounds themselves are outside.
 bool IsOnZeroSpot(int viewWidth, int viewHeight, int x, int y);
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -1,4 +1,4 @@
-#include "LayeredImageView.h"
+#include "panel/LayeredImageView.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 // Labels are sized as on a 96 dpi screen, whatever resolution a picture file
@@ -172,7 +172,7 @@ void LayeredImageView::paintEvent(QPaintEvent* event) {
   QPainter offscreen(&content);
   paintContent(offscreen, rect());
   offscreen.end();
-  painter.drawImage(QPoint(0, 0), Greyed(content));
+  painter.drawImage(QPoint(0, 0), widgets::Greyed(content));
 }
 
 void LayeredImageView::paintContent(QPainter& painter, const QRect& area) {
@@ -204,4 +204,4 @@ void LayeredImageView::mouseMoveEvent(QMouseEvent* event) {
   emit mouseMove(event->modifiers(), at.x(), at.y());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

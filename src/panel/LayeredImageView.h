@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "RotatingBitmapLayer.h"
+#include "panel/RotatingBitmapLayer.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 
 // A picture scaled to fit the widget with its aspect ratio kept, centred,
 // with smooth resampling and no scroll bars; the area around it takes the
@@ -68,4 +68,4 @@ class LayeredImageView : public QWidget {
   bool greyed_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -1,11 +1,11 @@
-#include "RotatingBitmapLayer.h"
+#include "panel/RotatingBitmapLayer.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "LayeredImageView.h"
+#include "panel/LayeredImageView.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 constexpr QRgb kWhite = 0x00FFFFFF;
@@ -156,4 +156,4 @@ void RotatingBitmapLayer::draw(QPainter& painter, const QTransform& pictureToWid
   painter.restore();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace orvexa {
+namespace orvexa::panel {
 
 class LayeredImageView;
 
@@ -84,4 +84,4 @@ class RotatingBitmapLayer {
 // The white-keying of makeWhiteTransparent on a copy, as ARGB32.
 QImage WithWhiteTransparent(const QImage& bitmap);
 
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -1,9 +1,9 @@
-#include "ApplicationIcon.h"
+#include "pictures/ApplicationIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "DrawingHelpers.h"
+#include "pictures/DrawingHelpers.h"
 
 namespace orvexa::pictures {
 

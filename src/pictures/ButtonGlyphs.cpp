@@ -1,11 +1,11 @@
-#include "ButtonGlyphs.h"
+#include "pictures/ButtonGlyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
 #include <vector>
 
-#include "DrawingHelpers.h"
+#include "pictures/DrawingHelpers.h"
 
 namespace orvexa::pictures {
 namespace {

@@ -1,10 +1,10 @@
-#include "DialFaces.h"
+#include "pictures/DialFaces.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "DrawingHelpers.h"
+#include "pictures/DrawingHelpers.h"
 
 namespace orvexa::pictures {
 namespace {

@@ -1,4 +1,4 @@
-#include "DrawingHelpers.h"
+#include "pictures/DrawingHelpers.h"
 
 #include <QLinearGradient>
 #include <QRadialGradient>

@@ -8,12 +8,12 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "ApplicationIcon.h"
-#include "ButtonGlyphs.h"
-#include "DialFaces.h"
-#include "LogoPicture.h"
-#include "NeedlePicture.h"
-#include "PictureNames.h"
+#include "pictures/ApplicationIcon.h"
+#include "pictures/ButtonGlyphs.h"
+#include "pictures/DialFaces.h"
+#include "pictures/LogoPicture.h"
+#include "pictures/NeedlePicture.h"
+#include "pictures/PictureNames.h"
 
 namespace {
 

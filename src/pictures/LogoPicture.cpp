@@ -1,9 +1,9 @@
-#include "LogoPicture.h"
+#include "pictures/LogoPicture.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "DrawingHelpers.h"
+#include "pictures/DrawingHelpers.h"
 
 namespace orvexa::pictures {
 

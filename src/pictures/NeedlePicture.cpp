@@ -1,11 +1,11 @@
-#include "NeedlePicture.h"
+#include "pictures/NeedlePicture.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "DrawingHelpers.h"
+#include "pictures/DrawingHelpers.h"
 
 namespace orvexa::pictures {
 

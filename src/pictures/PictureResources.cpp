@@ -1,4 +1,4 @@
-#include "PictureNames.h"
+#include "pictures/PictureNames.h"
 
 namespace orvexa::pictures {
 

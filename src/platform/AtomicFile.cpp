@@ -1,11 +1,11 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
 
-#include "PathText.h"
+#include "platform/PathText.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace fs = std::filesystem;
 
@@ -175,4 +175,4 @@ std::string WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   return {};
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

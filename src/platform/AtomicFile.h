@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Replaces the file's whole content, or leaves the file as it was: the bytes
 // go to a temporary file in the same folder, which is then renamed over the
@@ -17,4 +17,4 @@ namespace orvexa {
 // the file system's error text.
 std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

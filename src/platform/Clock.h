@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Time as the program reads it: a millisecond tick count that wraps at 32
 // bits, a sleep, and a high-resolution counter. The reply windows, the poll
@@ -20,4 +20,4 @@ class Clock {
   virtual std::int64_t HighResFrequency() = 0;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // A running screen saver, as far as the program wakes it when the encoder
 // moves: whether one runs, its window, and a harmless key press to end it.
@@ -28,4 +28,4 @@ class UrlOpener {
   virtual void Open(const std::string& url) = 0;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,4 +1,4 @@
-#include "ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 
 #include <system_error>
 
@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-namespace orvexa {
+namespace orvexa::platform {
 
 std::filesystem::path ExecutablePath(const char* argv0) {
 #ifdef _WIN32
@@ -24,4 +24,4 @@ std::filesystem::path ExecutablePath(const char* argv0) {
   return std::filesystem::absolute(argv0);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

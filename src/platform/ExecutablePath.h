@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // The running executable's full path, whatever the working directory.
 std::filesystem::path ExecutablePath(const char* argv0);
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

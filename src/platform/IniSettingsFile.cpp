@@ -1,4 +1,4 @@
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 #include <SimpleIni.h>
 
@@ -7,10 +7,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "AtomicFile.h"
-#include "PathText.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::string IniSettingsFile::WriteStrings(const std::string& section,
   return WriteFileAtomically(path_, text);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "SettingsLocation.h"
+#include "platform/SettingsLocation.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // The program's INI settings file. Each call opens the file, does its work
 // and closes it again. Writes keep every other section and key as they stand,
@@ -47,4 +47,4 @@ class IniSettingsFile {
   bool makesFolder_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

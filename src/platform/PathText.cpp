@@ -1,6 +1,6 @@
-#include "PathText.h"
+#include "platform/PathText.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
@@ -11,4 +11,4 @@ std::filesystem::path PathFromText(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

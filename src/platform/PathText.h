@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // A path as UTF-8 text, the encoding every text the program shows is in,
 // whatever the system's narrow encoding is.
@@ -12,4 +12,4 @@ std::string PathText(const std::filesystem::path& path);
 // The path a UTF-8 text names, such as a file dialog's answer.
 std::filesystem::path PathFromText(const std::string& utf8);
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,4 +1,4 @@
-#include "ProcessPriority.h"
+#include "platform/ProcessPriority.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #endif
 
-namespace orvexa {
+namespace orvexa::platform {
 
 #ifdef _WIN32
 
@@ -68,4 +68,4 @@ bool SystemProcessPriority::SetPriorityClass(std::uint32_t priorityClass) {
 
 #endif
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

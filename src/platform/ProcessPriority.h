@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Scheduling class of the whole process, in the classic desktop values.
 enum PriorityClass : std::uint32_t {
@@ -36,4 +36,4 @@ class SystemProcessPriority final : public ProcessPriority {
   std::uint32_t lastClass_ = kNormalPriorityClass;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,8 +1,8 @@
-#include "ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
 #include "BuildVersion.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 FileVersion BuiltFileVersion() {
   return {(kVersionMajor << 16) | (kVersionMinor & 0xFFFFu),
@@ -16,4 +16,4 @@ std::string FormatFileVersion(const FileVersion& version) {
          std::to_string(version.leastSignificant & 0xFFFFu);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // The program's file version as two 32-bit words, most significant first:
 // major.minor in the first, patch.build in the second.
@@ -18,4 +18,4 @@ FileVersion BuiltFileVersion();
 // "a.b.c.d": the high and low halves of both words as unsigned decimals.
 std::string FormatFileVersion(const FileVersion& version);
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

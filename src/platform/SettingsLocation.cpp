@@ -1,8 +1,8 @@
-#include "SettingsLocation.h"
+#include "platform/SettingsLocation.h"
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 
@@ -35,4 +35,4 @@ SettingsLocation LocateSettingsFile(const std::filesystem::path& executable) {
       executable, !IsSystemProgramFolder(folder) && IsWritableFolder(folder), UserConfigFolder());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Where the settings file is: the file the program reads and writes, the
 // one it reads instead as long as that file does not exist, and whether the
@@ -31,4 +31,4 @@ SettingsLocation ChooseSettingsLocation(
 // folder.
 SettingsLocation LocateSettingsFile(const std::filesystem::path& executable);
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

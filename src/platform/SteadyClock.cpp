@@ -1,9 +1,9 @@
-#include "SteadyClock.h"
+#include "platform/SteadyClock.h"
 
 #include <chrono>
 #include <thread>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 using Steady = std::chrono::steady_clock;
@@ -28,4 +28,4 @@ std::int64_t SteadyClock::HighResFrequency() {
   return 1'000'000'000;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

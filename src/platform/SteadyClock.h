@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Real time from the operating system's monotonic clock.
 class SteadyClock final : public Clock {
@@ -13,4 +13,4 @@ class SteadyClock final : public Clock {
   std::int64_t HighResFrequency() override;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,10 +1,10 @@
-#include "SystemServices.h"
+#include "platform/SystemServices.h"
 
 #include <cmath>
 
-#include "ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string SystemServices::GetVersionString() {
   return FormatFileVersion(BuiltFileVersion());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

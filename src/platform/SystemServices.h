@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Clock.h"
-#include "ProcessPriority.h"
+#include "platform/Clock.h"
+#include "platform/ProcessPriority.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // The small system services of the shell: a calibrated busy-wait on the
 // high-resolution counter and the program's version as text.
@@ -29,4 +29,4 @@ class SystemServices {
   std::int32_t delayOverhead_ = 0;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 enum class MessageIcon { None, Error, Warning };
 
@@ -51,4 +51,4 @@ class UserDialogs {
   void ShowPlain(const std::string& text) { ShowMessage({MessageIcon::None, "", text}); }
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

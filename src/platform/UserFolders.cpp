@@ -1,4 +1,4 @@
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace fs = std::filesystem;
 
@@ -163,4 +163,4 @@ bool IsWritableFolder(const fs::path& folder) {
 
 #endif
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // The folder where the user's programs keep their settings: on Windows the
 // roaming application data folder; elsewhere $XDG_CONFIG_HOME when it is an
@@ -19,4 +19,4 @@ bool IsSystemProgramFolder(const std::filesystem::path& folder);
 // Whether this process may create files in `folder`.
 bool IsWritableFolder(const std::filesystem::path& folder);
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,6 +1,6 @@
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 namespace {
 constexpr std::int64_t kCountsPerMs = VirtualClock::kFrequency / 1000;
@@ -34,4 +34,4 @@ void VirtualClock::AdvanceTicks(std::int64_t counts) {
   now_ += counts;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 
 // Virtual time for tests and simulations. Time stands still until code sleeps
 // or reads the high-resolution counter, so a 2000 ms time-out costs no wall
@@ -36,4 +36,4 @@ class VirtualClock final : public Clock {
   std::int64_t counterReadStep_ = 1;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,4 +1,4 @@
-#include "BoxProtocol.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::protocol {
 

@@ -1,4 +1,4 @@
-#include "AngleError.h"
+#include "sim/AngleError.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
-#include "DemoBox.h"
+#include "sim/DemoBox.h"
 
-#include "SimDriver.h"
+#include "sim/SimDriver.h"
 
-namespace orvexa {
+namespace orvexa::sim {
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr std::uint16_t kConfiguration[8] = {0x0100, 0x0000, 0x0000, 0x8050,
 
 }  // namespace
 
-sim::VirtualBox& AddDemoBox(sim::SimDriver& driver) {
-  sim::VirtualBox& box = driver.AddBox("OX-DEMO-0001");
+VirtualBox& AddDemoBox(SimDriver& driver) {
+  VirtualBox& box = driver.AddBox("OX-DEMO-0001");
   box.SetReplyLatencyMs(kLatencyTimerMs);
-  sim::VirtualChip& chip = box.AddChip(0);
+  VirtualChip& chip = box.AddChip(0);
   for (std::size_t k = 0; k < 8; ++k) {
     chip.SetRegister(k, kConfiguration[k]);
     chip.SetRegister(48 + k, kConfiguration[k]);
@@ -27,4 +27,4 @@ sim::VirtualBox& AddDemoBox(sim::SimDriver& driver) {
   return box;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::sim

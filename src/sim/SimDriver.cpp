@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "SimDriver.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::sim {
 
@@ -35,7 +35,7 @@ std::string FieldText(const std::vector<char>& field, std::size_t width) {
 
 }  // namespace
 
-SimDriver::SimDriver(Clock& clock) : clock_(clock) {}
+SimDriver::SimDriver(platform::Clock& clock) : clock_(clock) {}
 
 VirtualBox& SimDriver::AddBox(const std::string& serialNumber, const std::string& description) {
   boxes_.push_back(std::make_unique<VirtualBox>(clock_, serialNumber, description));

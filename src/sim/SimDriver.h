@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "FtDriver.h"
-#include "VirtualBox.h"
+#include "ftdi/FtDriver.h"
+#include "platform/Clock.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim {
 
@@ -35,9 +35,9 @@ enum class FtCall {
 // Reads and the wait for received bytes sleep on the clock until the box's
 // next bytes arrive or their time is up, as a driver woken by the device
 // does: on a virtual clock they move time straight to that moment.
-class SimDriver final : public FtDriver {
+class SimDriver final : public ftdi::FtDriver {
  public:
-  explicit SimDriver(Clock& clock);
+  explicit SimDriver(platform::Clock& clock);
 
   // A box listed as an FTDI device with this serial number and description.
   VirtualBox& AddBox(const std::string& serialNumber,
@@ -123,7 +123,7 @@ class SimDriver final : public FtDriver {
   // until `deadline`; at least one millisecond, so every wait moves on.
   void SleepUntilArrival(const VirtualBox& box, std::uint32_t deadline);
 
-  Clock& clock_;
+  platform::Clock& clock_;
   std::vector<std::unique_ptr<VirtualBox>> boxes_;
   std::map<const VirtualBox*, std::pair<std::vector<char>, std::vector<char>>> rawStrings_;
   std::set<const VirtualBox*> accessDenied_;

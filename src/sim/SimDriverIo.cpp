@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SimDriver.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::sim {
 

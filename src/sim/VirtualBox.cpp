@@ -1,4 +1,4 @@
-#include "VirtualBox.h"
+#include "sim/VirtualBox.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,7 +22,7 @@ bool IsCommandLetter(std::uint8_t byte) {
 
 }  // namespace
 
-VirtualBox::VirtualBox(Clock& clock, std::string serialNumber, std::string description)
+VirtualBox::VirtualBox(platform::Clock& clock, std::string serialNumber, std::string description)
     : clock_(clock), serialNumber_(std::move(serialNumber)), description_(std::move(description)) {}
 
 VirtualChip& VirtualBox::AddChip(std::uint8_t address) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "BoxFaults.h"
-#include "Clock.h"
-#include "VirtualChip.h"
+#include "platform/Clock.h"
+#include "sim/BoxFaults.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::sim {
 
@@ -30,7 +30,8 @@ class VirtualBox {
   // A command whose bytes stop for longer than this is dropped unfinished.
   static constexpr std::uint32_t kCommandGapMs = 10;
 
-  VirtualBox(Clock& clock, std::string serialNumber, std::string description = "Orvexa interface");
+  VirtualBox(platform::Clock& clock, std::string serialNumber,
+             std::string description = "Orvexa interface");
 
   const std::string& SerialNumber() const { return serialNumber_; }
   const std::string& Description() const { return description_; }
@@ -99,7 +100,7 @@ class VirtualBox {
   // Moves the replies whose time has come into the ready queue.
   void Deliver();
 
-  Clock& clock_;
+  platform::Clock& clock_;
   std::string serialNumber_;
   std::string description_;
   std::vector<std::unique_ptr<VirtualChip>> chips_;

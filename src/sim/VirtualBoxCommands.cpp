@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "VirtualBox.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim {
 

@@ -1,4 +1,4 @@
-#include "VirtualChip.h"
+#include "sim/VirtualChip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ bool IsOutput(std::size_t reg) {
 
 }  // namespace
 
-VirtualChip::VirtualChip(Clock& clock, std::uint8_t address) : clock_(clock) {
+VirtualChip::VirtualChip(platform::Clock& clock, std::uint8_t address) : clock_(clock) {
   // The stored configuration carries the address too, or the first power-up
   // would move the chip to address 0.
   registers_[0] = address & 0x7F;
@@ -78,7 +78,8 @@ void VirtualChip::SetRegister(std::size_t reg, std::uint16_t value) {
   registers_.at(reg) = value;
 }
 
-void VirtualChip::SetStuckEepromBits(std::size_t eepromReg, std::uint16_t mask, std::uint16_t value) {
+void VirtualChip::SetStuckEepromBits(std::size_t eepromReg, std::uint16_t mask,
+                                     std::uint16_t value) {
   if (eepromReg >= kEepromCount) {
     return;
   }

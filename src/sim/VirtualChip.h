@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AngleError.h"
-#include "Clock.h"
-#include "MagnetState.h"
+#include "platform/Clock.h"
+#include "sim/AngleError.h"
+#include "sim/MagnetState.h"
 
 namespace orvexa::sim {
 
@@ -23,7 +23,7 @@ class VirtualChip {
  public:
   static constexpr std::size_t kRegisterCount = 56;
 
-  VirtualChip(Clock& clock, std::uint8_t address);
+  VirtualChip(platform::Clock& clock, std::uint8_t address);
 
   std::uint8_t Address() const { return registers_[48] & 0x7F; }
 
@@ -57,7 +57,7 @@ class VirtualChip {
   double NowSeconds();
   void ComputeOutputs();
 
-  Clock& clock_;
+  platform::Clock& clock_;
   std::array<std::uint16_t, kRegisterCount> registers_{};
   std::array<std::uint16_t, 8> stuckMask_{};
   std::array<std::uint16_t, 8> stuckValue_{};

@@ -1,9 +1,9 @@
-#include "BusyCursor.h"
+#include "widgets/BusyCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 BusyCursor::BusyCursor() {
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -13,4 +13,4 @@ BusyCursor::~BusyCursor() {
   QGuiApplication::restoreOverrideCursor();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // The busy cursor over every window of the program for as long as it lives:
 // made where a handler starts a stretch of link traffic that can last beyond
@@ -14,4 +14,4 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

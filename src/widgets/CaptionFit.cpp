@@ -1,4 +1,4 @@
-#include "CaptionFit.h"
+#include "widgets/CaptionFit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -53,4 +53,4 @@ void FitCaptionsToWidth(QWidget* root) {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -3,7 +3,7 @@
 class QAbstractButton;
 class QWidget;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // How much of a button's width its caption may use: the contents area of a
 // check box or radio button beside its indicator, the face of a push button
@@ -16,4 +16,4 @@ int CaptionRoom(const QAbstractButton& button);
 // fit are left as they are.
 void FitCaptionsToWidth(QWidget* root);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

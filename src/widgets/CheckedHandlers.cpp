@@ -1,11 +1,11 @@
-#include "CheckedHandlers.h"
+#include "widgets/CheckedHandlers.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
 
 #include <utility>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // `toggled` is raised by setChecked as well as by clicks, and only on a real
 // change; that is exactly the rule these handlers follow.
@@ -24,4 +24,4 @@ QMetaObject::Connection OnBecameChecked(QRadioButton* button, std::function<void
                           });
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

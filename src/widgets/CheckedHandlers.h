@@ -7,7 +7,7 @@
 class QCheckBox;
 class QRadioButton;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // The program's click handlers of check boxes and radio buttons run whenever
 // the checked state really changes, by the user's click or by code setting
@@ -24,4 +24,4 @@ QMetaObject::Connection OnCheckedChange(QCheckBox* box, std::function<void()> ha
 // unchecked because a sibling was picked runs nothing.
 QMetaObject::Connection OnBecameChecked(QRadioButton* button, std::function<void()> handler);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,8 +1,8 @@
-#include "FileDialogFilter.h"
+#include "widgets/FileDialogFilter.h"
 
 #include <QStringList>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -53,4 +53,4 @@ QString ToDefaultSuffix(std::string_view defaultExtension) {
   return suffix;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

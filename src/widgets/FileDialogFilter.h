@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // A classic file filter, "Description|*.ext" pairs joined by '|' with the
 // patterns of one entry separated by ';', as a Qt name filter list:
@@ -16,4 +16,4 @@ QString ToQtNameFilter(std::string_view classicFilter);
 // extension given as "*.ext", ".ext" or "ext": "ext". Empty when none.
 QString ToDefaultSuffix(std::string_view defaultExtension);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,11 +1,11 @@
-#include "FirstPlacement.h"
+#include "widgets/FirstPlacement.h"
 
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 void PlaceOverAnchorOnScreen(QWidget& window, const QWidget* anchor) {
   const QScreen* screen = anchor != nullptr ? anchor->screen() : window.screen();
@@ -39,4 +39,4 @@ void PlaceOverAnchorOnScreen(QWidget& window, const QWidget* anchor) {
   window.move(frame.topLeft());
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // Places a top-level window the first time it is shown: centred over
 // `anchor` (the window it belongs to), made smaller if need be and moved so
@@ -11,4 +11,4 @@ namespace orvexa {
 // centred on its own screen.
 void PlaceOverAnchorOnScreen(QWidget& window, const QWidget* anchor);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

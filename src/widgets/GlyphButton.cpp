@@ -1,10 +1,10 @@
-#include "GlyphButton.h"
+#include "widgets/GlyphButton.h"
 
 #include <QIcon>
 
-#include "GlyphStrip.h"
+#include "widgets/GlyphStrip.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 GlyphButton::GlyphButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
   // Only the weight is set here; family and size still follow the parent.
@@ -26,4 +26,4 @@ void GlyphButton::SetGlyph(const QPixmap& strip, int imageCount) {
   setIcon(icon);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // A push button with a bold caption and a picture beside it. The glyph is a
 // strip of one image (normal) or two side by side (normal, disabled); with
@@ -17,4 +17,4 @@ class GlyphButton : public QPushButton {
   void SetGlyph(const QPixmap& strip, int imageCount);
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,6 +1,6 @@
-#include "GlyphStrip.h"
+#include "widgets/GlyphStrip.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 QList<QPixmap> SplitGlyphStrip(const QPixmap& strip, int count) {
   if (strip.isNull() || count < 1) {
@@ -15,4 +15,4 @@ QList<QPixmap> SplitGlyphStrip(const QPixmap& strip, int count) {
   return images;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

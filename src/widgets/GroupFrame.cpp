@@ -1,10 +1,10 @@
-#include "GroupFrame.h"
+#include "widgets/GroupFrame.h"
 
 #include <QGroupBox>
 
 #include <algorithm>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 void FitIntoFrame(QGroupBox& group) {
   // Above, the group keeps the style's room for the caption and the top
@@ -20,4 +20,4 @@ void FitIntoFrame(QGroupBox& group) {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

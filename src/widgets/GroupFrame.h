@@ -2,7 +2,7 @@
 
 class QGroupBox;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // Places the controls of a small group box of a fixed layout inside its
 // frame: each is centred between the frame's top and bottom lines and made
@@ -11,4 +11,4 @@ namespace orvexa {
 // stay.
 void FitIntoFrame(QGroupBox& group);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

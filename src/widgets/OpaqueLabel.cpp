@@ -1,9 +1,9 @@
-#include "OpaqueLabel.h"
+#include "widgets/OpaqueLabel.h"
 
 #include <QEvent>
 #include <QPainter>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -109,4 +109,4 @@ void OpaqueLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

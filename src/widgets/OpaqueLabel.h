@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // A label that paints what lies under it itself, so that the toolkit counts
 // it as opaque. A repaint of a plain label repaints the parent beneath it
@@ -36,4 +36,4 @@ class OpaqueLabel : public QLabel {
   bool renderPending_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,21 +1,21 @@
-#include "QtUserDialogs.h"
+#include "widgets/QtUserDialogs.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "FileDialogFilter.h"
+#include "widgets/FileDialogFilter.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
-QMessageBox::Icon ToBoxIcon(MessageIcon icon) {
+QMessageBox::Icon ToBoxIcon(platform::MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Error:
+    case platform::MessageIcon::Error:
       return QMessageBox::Critical;
-    case MessageIcon::Warning:
+    case platform::MessageIcon::Warning:
       return QMessageBox::Warning;
-    case MessageIcon::None:
+    case platform::MessageIcon::None:
       break;
   }
   return QMessageBox::NoIcon;
@@ -23,7 +23,7 @@ QMessageBox::Icon ToBoxIcon(MessageIcon icon) {
 
 }  // namespace
 
-void SetUpMessageBox(QMessageBox& box, const UserMessage& message) {
+void SetUpMessageBox(QMessageBox& box, const platform::UserMessage& message) {
   box.setIcon(ToBoxIcon(message.icon));
   box.setWindowTitle(message.caption.empty() ? QGuiApplication::applicationDisplayName()
                                              : QString::fromStdString(message.caption));
@@ -34,14 +34,14 @@ void SetUpMessageBox(QMessageBox& box, const UserMessage& message) {
   box.setDefaultButton(QMessageBox::Ok);
 }
 
-void SetUpQuestionBox(QMessageBox& box, const UserMessage& question) {
+void SetUpQuestionBox(QMessageBox& box, const platform::UserMessage& question) {
   SetUpMessageBox(box, question);
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
 }
 
-void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
+void SetUpFileDialog(QFileDialog& dialog, const platform::FileDialogOptions& options,
                      QFileDialog::AcceptMode mode) {
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
@@ -67,27 +67,29 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
 #endif
 }
 
-void QtUserDialogs::ShowMessage(const UserMessage& message) {
+void QtUserDialogs::ShowMessage(const platform::UserMessage& message) {
   QMessageBox box(parent_);
   SetUpMessageBox(box, message);
   box.exec();
 }
 
-bool QtUserDialogs::AskYesNo(const UserMessage& question) {
+bool QtUserDialogs::AskYesNo(const platform::UserMessage& question) {
   QMessageBox box(parent_);
   SetUpQuestionBox(box, question);
   return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<std::string> QtUserDialogs::AskSaveFileName(const FileDialogOptions& options) {
+std::optional<std::string> QtUserDialogs::AskSaveFileName(
+    const platform::FileDialogOptions& options) {
   return AskFileName(options, QFileDialog::AcceptSave);
 }
 
-std::optional<std::string> QtUserDialogs::AskOpenFileName(const FileDialogOptions& options) {
+std::optional<std::string> QtUserDialogs::AskOpenFileName(
+    const platform::FileDialogOptions& options) {
   return AskFileName(options, QFileDialog::AcceptOpen);
 }
 
-std::optional<std::string> QtUserDialogs::AskFileName(const FileDialogOptions& options,
+std::optional<std::string> QtUserDialogs::AskFileName(const platform::FileDialogOptions& options,
                                                       QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent_);
   SetUpFileDialog(dialog, options, mode);
@@ -101,4 +103,4 @@ std::optional<std::string> QtUserDialogs::AskFileName(const FileDialogOptions& o
   return files.first().toStdString();
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "UserDialogs.h"
+#include "platform/UserDialogs.h"
 
 class QMessageBox;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // The program's message boxes and file dialogs as Qt shows them, modal over
 // the parent window. Texts and paths cross the interface as UTF-8.
-class QtUserDialogs final : public UserDialogs {
+class QtUserDialogs final : public platform::UserDialogs {
  public:
   explicit QtUserDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
@@ -23,13 +23,13 @@ class QtUserDialogs final : public UserDialogs {
   // program's services, so it is set once it exists.
   void SetParentWindow(QWidget* parent) { parent_ = parent; }
 
-  void ShowMessage(const UserMessage& message) override;
-  bool AskYesNo(const UserMessage& question) override;
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override;
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override;
+  void ShowMessage(const platform::UserMessage& message) override;
+  bool AskYesNo(const platform::UserMessage& question) override;
+  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions& options) override;
+  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions& options) override;
 
  private:
-  std::optional<std::string> AskFileName(const FileDialogOptions& options,
+  std::optional<std::string> AskFileName(const platform::FileDialogOptions& options,
                                          QFileDialog::AcceptMode mode);
 
   QPointer<QWidget> parent_;
@@ -39,14 +39,14 @@ class QtUserDialogs final : public UserDialogs {
 
 // One OK button, the icon, the caption (empty: the application's display
 // name) and the text shown as plain text.
-void SetUpMessageBox(QMessageBox& box, const UserMessage& message);
+void SetUpMessageBox(QMessageBox& box, const platform::UserMessage& message);
 
 // The same with the buttons Yes and No, No the default, so that a hasty
 // Enter does nothing.
-void SetUpQuestionBox(QMessageBox& box, const UserMessage& question);
+void SetUpQuestionBox(QMessageBox& box, const platform::UserMessage& question);
 
 // Filter, default suffix, and for saving the overwrite confirmation.
-void SetUpFileDialog(QFileDialog& dialog, const FileDialogOptions& options,
+void SetUpFileDialog(QFileDialog& dialog, const platform::FileDialogOptions& options,
                      QFileDialog::AcceptMode mode);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,4 +1,4 @@
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "RadioItemCells.h"
+#include "widgets/RadioItemCells.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -179,4 +179,4 @@ void RadioGroup::ArrangeItems() {
   }
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

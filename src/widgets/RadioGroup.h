@@ -8,7 +8,7 @@ class QButtonGroup;
 class QRadioButton;
 class QStyle;
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // A captioned group of radio items laid out in columns, with one selected
 // item or none. Click() is raised on every change of the selected index,
@@ -60,4 +60,4 @@ class RadioGroup : public QGroupBox {
   QStyle* tightStyle_ = nullptr;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,9 +1,9 @@
-#include "RadioItemCells.h"
+#include "widgets/RadioItemCells.h"
 
 #include <algorithm>
 #include <numeric>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -63,4 +63,4 @@ QList<QRect> RadioItemCells(const QRect& area, int columns, const QList<int>& ne
   return cells;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

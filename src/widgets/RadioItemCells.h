@@ -3,7 +3,7 @@
 #include <QList>
 #include <QRect>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // The cells of a radio group's items inside `area`: `columns` columns, each
 // filled top to bottom before the next, all rows of equal height. `neededWidths` holds
@@ -17,4 +17,4 @@ namespace orvexa {
 // layout.
 QList<QRect> RadioItemCells(const QRect& area, int columns, const QList<int>& neededWidths);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

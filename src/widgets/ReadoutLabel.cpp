@@ -1,8 +1,8 @@
-#include "ReadoutLabel.h"
+#include "widgets/ReadoutLabel.h"
 
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : OpaqueLabel(text, parent) {
   ApplyColour();
@@ -34,4 +34,4 @@ void ReadoutLabel::ApplyColour() {
   setPalette(changed);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OpaqueLabel.h"
+#include "widgets/OpaqueLabel.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // A label that shows a value read from the chip: blue, red while the chip
 // flags the value, and greyed while the value is no longer current.
@@ -24,4 +24,4 @@ class ReadoutLabel : public OpaqueLabel {
   bool stale_ = false;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

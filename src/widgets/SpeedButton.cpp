@@ -1,12 +1,12 @@
-#include "SpeedButton.h"
+#include "widgets/SpeedButton.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-#include "GlyphStrip.h"
+#include "widgets/GlyphStrip.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -64,4 +64,4 @@ void SpeedButton::paintEvent(QPaintEvent* event) {
   painter.drawPixmap(target, image);
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

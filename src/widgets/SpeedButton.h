@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 // A flat picture button with two states: up, and down until clicked again.
 // Its glyph is a strip of four images: up, disabled, pressed by the mouse,
@@ -39,4 +39,4 @@ class SpeedButton : public QToolButton {
   QList<QPixmap> images_;
 };
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

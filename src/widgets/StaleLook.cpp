@@ -1,9 +1,9 @@
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
 #include <QLabel>
 #include <QPainter>
 
-namespace orvexa {
+namespace orvexa::widgets {
 
 namespace {
 
@@ -39,4 +39,4 @@ QLabel* NewStaleMark(QWidget* parent) {
   return label;
 }
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -8,7 +8,7 @@ class QWidget;
 
 // How a view draws a value that is no longer current: greyed, so that it is
 // never taken for a live one.
-namespace orvexa {
+namespace orvexa::widgets {
 
 // The text colour of a value that is no longer current.
 QColor StaleTextColour();
@@ -20,4 +20,4 @@ QImage Greyed(const QImage& image);
 // window shows while what it shows is no longer current: white on grey.
 QLabel* NewStaleMark(QWidget* parent);
 
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "LinkFixture.h"
-#include "TimedReadout.h"
-#include "VirtualChip.h"
+#include "analysis/TimedReadout.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::analysis::testing {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "LabReport.h"
+#include "analysis/LabReport.h"
 
 namespace orvexa::analysis::testing {
 namespace {

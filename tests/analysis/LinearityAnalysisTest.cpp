@@ -8,7 +8,7 @@
 #include <numbers>
 #include <random>
 
-#include "LinearityMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
 
 namespace orvexa::analysis::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LabFixture.h"
-#include "LinearityMeasurement.h"
+#include "analysis/LinearityMeasurement.h"
 
 namespace orvexa::analysis::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MagnetSummary.h"
+#include "analysis/MagnetSummary.h"
 
 namespace orvexa::analysis::testing {
 namespace {

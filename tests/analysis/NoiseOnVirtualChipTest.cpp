@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "LabFixture.h"
-#include "NoiseMeasurement.h"
+#include "analysis/NoiseMeasurement.h"
 
 namespace orvexa::analysis::testing {
 namespace {

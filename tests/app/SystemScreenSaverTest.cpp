@@ -8,10 +8,10 @@
 #include <atomic>
 #include <memory>
 
-#include "DesktopServicesQt.h"
-#include "VirtualClock.h"
+#include "app/DesktopServicesQt.h"
+#include "platform/VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::app {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.ScreenSaver";
@@ -98,7 +98,7 @@ class ScreenSaverBusTest : public ::testing::Test {
   static QDBusConnection* serviceConnection_;
   QThread serviceThread_;
   std::unique_ptr<FakeScreenSaver> service_;
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   SystemScreenSaver screenSaver_{clock_};
 };
 
@@ -107,7 +107,7 @@ QDBusConnection* ScreenSaverBusTest::serviceConnection_ = nullptr;
 
 TEST_F(ScreenSaverBusTest, WithoutTheServiceNothingIsKnownAndThereIsNoWindow) {
   EXPECT_EQ(screenSaver_.IsRunning(), std::nullopt);
-  EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), ScreenSaver::kNoWindow);
+  EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), platform::ScreenSaver::kNoWindow);
 }
 
 TEST_F(ScreenSaverBusTest, TheServicesAnswerIsKeptForASecond) {
@@ -117,7 +117,7 @@ TEST_F(ScreenSaverBusTest, TheServicesAnswerIsKeptForASecond) {
   service.active = true;
   clock_.AdvanceMs(SystemScreenSaver::kAnswerLifetimeMs - 1);
   EXPECT_EQ(screenSaver_.IsRunning(), false);
-  EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), ScreenSaver::kNoWindow);
+  EXPECT_EQ(screenSaver_.FindScreenSaverWindow(), platform::ScreenSaver::kNoWindow);
   EXPECT_EQ(service.activeCalls, 1);
 
   clock_.AdvanceMs(1);
@@ -130,7 +130,7 @@ TEST_F(ScreenSaverBusTest, ARunningScreenSaverIsWokenAndAskedAboutAfresh) {
   service.active = true;
 
   const std::intptr_t window = screenSaver_.FindScreenSaverWindow();
-  ASSERT_NE(window, ScreenSaver::kNoWindow);
+  ASSERT_NE(window, platform::ScreenSaver::kNoWindow);
   screenSaver_.SendShiftKey(window);
   EXPECT_EQ(service.activityCalls, 1);
 
@@ -140,6 +140,6 @@ TEST_F(ScreenSaverBusTest, ARunningScreenSaverIsWokenAndAskedAboutAfresh) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::app
 
 #include "SystemScreenSaverTest.moc"

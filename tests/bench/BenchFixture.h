@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "SimDriver.h"
-#include "VirtualBench.h"
-#include "VirtualClock.h"
+#include "bench/VirtualBench.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::bench::testing {
 
@@ -75,7 +75,7 @@ class BenchFixture : public ::testing::Test {
     box_.Take(reply.data(), reply.size());
   }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   sim::SimDriver driver_{clock_};
   sim::VirtualBox& box_ = driver_.AddBox("OX-TEST-0001");
   sim::VirtualChip& chip_ = box_.AddChip(kChipAddress);

@@ -3,9 +3,9 @@
 #include <QFont>
 
 #include "BenchFixture.h"
-#include "BenchNaming.h"
-#include "WireLog.h"
-#include "WireText.h"
+#include "bench/BenchNaming.h"
+#include "bench/WireLog.h"
+#include "bench/WireText.h"
 
 namespace orvexa::bench::testing {
 namespace {

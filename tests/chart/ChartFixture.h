@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "ChartPlot.h"
-#include "ChartWindow.h"
 #include "RecordingDialogs.h"
 #include "TestFolderName.h"
-#include "VirtualClock.h"
+#include "chart/ChartPlot.h"
+#include "chart/ChartWindow.h"
+#include "platform/VirtualClock.h"
 
 namespace orvexa::chart::testing {
 
@@ -78,7 +78,7 @@ class ChartFixture : public ::testing::Test {
   double Newest() const { return window_->History().Samples().back().seconds; }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{5000};
+  platform::VirtualClock clock_{5000};
   RecordingDialogs dialogs_;
   std::unique_ptr<ChartWindow> window_;
 };

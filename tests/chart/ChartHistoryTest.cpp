@@ -2,8 +2,8 @@
 // band, the bound on what is kept, and the sample under the cursor.
 #include <gtest/gtest.h>
 
-#include "ChartHistory.h"
-#include "RegisterMap.h"
+#include "chart/ChartHistory.h"
+#include "chip/RegisterMap.h"
 
 namespace orvexa::chart {
 namespace {

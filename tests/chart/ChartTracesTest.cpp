@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ChartHistory.h"
-#include "ChartTraces.h"
+#include "chart/ChartHistory.h"
+#include "chart/ChartTraces.h"
 
 namespace orvexa::chart {
 namespace {

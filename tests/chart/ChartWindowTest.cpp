@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "ChartCursor.h"
 #include "ChartFixture.h"
-#include "MagnetBandPlot.h"
-#include "StaleLook.h"
-#include "TracePlot.h"
+#include "chart/ChartCursor.h"
+#include "chart/MagnetBandPlot.h"
+#include "chart/TracePlot.h"
+#include "widgets/StaleLook.h"
 
 namespace orvexa::chart::testing {
 namespace {
@@ -187,10 +187,10 @@ TEST_F(ChartWindowTest, StaleValuesAreGreyedAndMarked) {
   EXPECT_FALSE(window_->LblStale->isVisible());
   window_->SetStale(true);
   EXPECT_TRUE(window_->LblStale->isVisible());
-  EXPECT_EQ(window_->LblValues->palette().color(QPalette::WindowText), StaleTextColour());
+  EXPECT_EQ(window_->LblValues->palette().color(QPalette::WindowText), widgets::StaleTextColour());
   window_->SetStale(false);
   EXPECT_FALSE(window_->LblStale->isVisible());
-  EXPECT_NE(window_->LblValues->palette().color(QPalette::WindowText), StaleTextColour());
+  EXPECT_NE(window_->LblValues->palette().color(QPalette::WindowText), widgets::StaleTextColour());
 }
 
 TEST_F(ChartWindowTest, TheCursorShowsTheValuesUnderTheMouse) {

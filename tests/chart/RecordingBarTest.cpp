@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ChartFixture.h"
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
 namespace orvexa::chart::testing {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(RecordingBarTest, EveryReadoutFromRecordToStopIsARowOfTheFile) {
 }
 
 TEST_F(RecordingBarTest, TheNextRecordingStartsInTheFolderOfTheLast) {
-  IniSettingsFile(SettingsFile()).WriteString("Port Options", "Last Opened", "ORX001");
+  platform::IniSettingsFile(SettingsFile()).WriteString("Port Options", "Last Opened", "ORX001");
   dialogs_.fileAnswers.push_back(std::nullopt);  // cancelled: nothing happens
   Bar().BtnRecord->click();
   EXPECT_EQ(dialogs_.lastFileOptions.startFolder, "");
@@ -74,7 +74,7 @@ TEST_F(RecordingBarTest, TheNextRecordingStartsInTheFolderOfTheLast) {
   dialogs_.fileAnswers.push_back(std::nullopt);
   Bar().BtnRecord->click();
   EXPECT_EQ(dialogs_.lastFileOptions.startFolder, folder_.string());
-  const IniSettingsFile settings(SettingsFile());
+  const platform::IniSettingsFile settings(SettingsFile());
   EXPECT_EQ(settings.ReadString("Port Options", "Last Record Folder", ""), folder_.string());
   EXPECT_EQ(settings.ReadString("Port Options", "Last Opened", ""), "ORX001");
 }
@@ -83,7 +83,7 @@ TEST_F(RecordingBarTest, AFileThatCannotBeMadeIsToldAndNothingIsRecorded) {
   RecordTo(folder_ / "missing" / "run.csv");
   EXPECT_FALSE(Bar().Recording());
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(dialogs_.messages[0].icon, platform::MessageIcon::Warning);
   EXPECT_EQ(
       dialogs_.messages[0].text.rfind("Unable to record to " + (folder_ / "missing").string(), 0),
       0u)

@@ -5,16 +5,16 @@
 #include <iostream>
 #include <string>
 
-#include "ReadoutTimeline.h"
-#include "Recording.h"
-#include "SteadyClock.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/Recording.h"
+#include "platform/SteadyClock.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: orvexa_recording_child FILE\n";
     return 2;
   }
-  orvexa::SteadyClock clock;
+  orvexa::platform::SteadyClock clock;
   std::string failure;
   auto recording = orvexa::chart::Recording::Start(argv[1], clock.TickCount(), &failure);
   if (recording == nullptr) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "IsoTime.h"
-#include "ReadoutTimeline.h"
-#include "RecordFolder.h"
-#include "Recording.h"
-#include "RecordingCsv.h"
 #include "TestFolderName.h"
+#include "chart/IsoTime.h"
+#include "chart/ReadoutTimeline.h"
+#include "chart/RecordFolder.h"
+#include "chart/Recording.h"
+#include "chart/RecordingCsv.h"
 
 namespace orvexa::chart {
 namespace {

@@ -2,7 +2,7 @@
 // and where the trace passes 360/0.
 #include <gtest/gtest.h>
 
-#include "PositionWrap.h"
+#include "chart/PositionWrap.h"
 
 namespace orvexa::chart {
 namespace {

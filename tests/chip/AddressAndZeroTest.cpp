@@ -1,7 +1,7 @@
 // The bus address, the zero position and zeroing at the current position
 // against the virtual box.
-#include "AddressAndZero.h"
 #include "ChipFixture.h"
+#include "chip/AddressAndZero.h"
 
 namespace orvexa::chip {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFields.h"
-#include "FieldItems.h"
+#include "chip/ConfigFields.h"
+#include "chip/FieldItems.h"
 
 namespace orvexa::chip {
 namespace {
@@ -102,7 +102,8 @@ TEST(ConfigFieldsTest, EveryItemEncodesToItsFieldBits) {
     const FieldDef& def = Field(c.field);
     ASSERT_EQ(static_cast<int>(c.bitsPerItem.size()), def.itemCount) << def.controlName;
     for (int item = 0; item < def.itemCount; ++item) {
-      EXPECT_EQ(EncodeItem(def, item), c.bitsPerItem[static_cast<std::size_t>(item)]) << def.controlName << " item " << item;
+      EXPECT_EQ(EncodeItem(def, item), c.bitsPerItem[static_cast<std::size_t>(item)])
+          << def.controlName << " item " << item;
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ConfigurationFile.h"
+#include "chip/ConfigurationFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

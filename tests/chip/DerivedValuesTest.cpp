@@ -1,7 +1,7 @@
 // ResolutionCounts, ResolutionBits and TachoFullScale.
 #include <gtest/gtest.h>
 
-#include "DerivedValues.h"
+#include "chip/DerivedValues.h"
 
 namespace orvexa::chip {
 namespace {
@@ -29,7 +29,7 @@ TEST(DerivedValuesTest, EachItemGivesItsResolutionAndTachoRange) {
 TEST(DerivedValuesTest, AllThreeAreSetFromRegister51) {
   for (const ItemCase& acc : kItemCases) {
     for (const ItemCase& sth : kItemCases) {
-      SharedState state;
+      link::SharedState state;
       // Every other bit of register 51 set, to show they are not looked at.
       state.RegMirror[51] = static_cast<std::uint16_t>(0xFE00 | 0x0038 | sth.item << 6 | acc.item);
       SetDerivedValues(state);
@@ -41,7 +41,7 @@ TEST(DerivedValuesTest, AllThreeAreSetFromRegister51) {
 }
 
 TEST(DerivedValuesTest, Register51Item7Gives32CountsOf5BitsAndSth7Gives16Hz) {
-  SharedState state;
+  link::SharedState state;
   state.RegMirror[51] = 0x0007 | 0x01C0;
   SetDerivedValues(state);
   EXPECT_EQ(state.ResolutionCounts, 32);
@@ -50,14 +50,14 @@ TEST(DerivedValuesTest, Register51Item7Gives32CountsOf5BitsAndSth7Gives16Hz) {
 }
 
 TEST(DerivedValuesTest, AllThreeAreZeroUntilFirstSet) {
-  const SharedState state;
+  const link::SharedState state;
   EXPECT_EQ(state.ResolutionCounts, 0);
   EXPECT_EQ(state.ResolutionBits, 0);
   EXPECT_EQ(state.TachoFullScale, 0.0);
 }
 
 TEST(DerivedValuesTest, HandlersSetOnlyTheirOwnValues) {
-  SharedState state;
+  link::SharedState state;
   SetResolution(state, 2);
   EXPECT_EQ(state.ResolutionCounts, 1024);
   EXPECT_EQ(state.ResolutionBits, 10);
@@ -69,7 +69,7 @@ TEST(DerivedValuesTest, HandlersSetOnlyTheirOwnValues) {
 }
 
 TEST(DerivedValuesTest, NoSelectionChangesNothing) {
-  SharedState state;
+  link::SharedState state;
   SetResolution(state, 4);
   SetTachoRange(state, 4);
   SetResolution(state, -1);

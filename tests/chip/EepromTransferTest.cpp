@@ -2,9 +2,9 @@
 #include <array>
 
 #include "ChipFixture.h"
-#include "EepromTransfer.h"
-#include "PowerDownSuspension.h"
 #include "WriteHookDriver.h"
+#include "chip/EepromTransfer.h"
+#include "chip/PowerDownSuspension.h"
 
 namespace orvexa::chip {
 namespace {
@@ -42,8 +42,8 @@ class EepromTransferTest : public ChipFixture {
   }
 
   WriteHookDriver hooked_{driver_};
-  InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_,
-                            SettingsBesideExecutable(folder_ / "orvexa-interface")};
+  link::InterfaceLink hookedLink_{state_, hooked_, clock_, dialogs_,
+                                  platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
 };
 
 TEST_F(EepromTransferTest, ProgrammingWithPowerDownOffStoresFourWordsAndChecksEight) {

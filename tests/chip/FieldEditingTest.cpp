@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ChipFixture.h"
-#include "ConfigFields.h"
-#include "FieldEditing.h"
+#include "chip/ConfigFields.h"
+#include "chip/FieldEditing.h"
 
 namespace orvexa::chip {
 namespace {

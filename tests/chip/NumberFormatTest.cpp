@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "NumberFormat.h"
-#include "Readout.h"
+#include "chip/NumberFormat.h"
+#include "chip/Readout.h"
 
 namespace orvexa::chip {
 namespace {

@@ -1,7 +1,7 @@
 // The power-down suspension for its three callers, against the
 // virtual box.
 #include "ChipFixture.h"
-#include "PowerDownSuspension.h"
+#include "chip/PowerDownSuspension.h"
 
 namespace orvexa::chip {
 namespace {

@@ -1,14 +1,14 @@
 // A readout as a row of data: the columns, their formats, a failed readout.
 #include <gtest/gtest.h>
 
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 namespace orvexa::chip {
 namespace {
 
-SharedState StateWithOutputs(std::uint16_t reg32, std::uint16_t reg33, std::uint16_t reg34,
-                             std::uint16_t reg35) {
-  SharedState state;
+link::SharedState StateWithOutputs(std::uint16_t reg32, std::uint16_t reg33, std::uint16_t reg34,
+                                   std::uint16_t reg35) {
+  link::SharedState state;
   state.RegMirror[32] = reg32;
   state.RegMirror[33] = reg33;
   state.RegMirror[34] = reg34;
@@ -28,7 +28,7 @@ TEST(ReadoutRecordTest, HeaderNamesTheColumnsInOrder) {
 TEST(ReadoutRecordTest, RowCarriesTheReadoutsValuesWithItsDecimals) {
   // Position 1025 of 4096 (warning bit set), absolute 4095, too far, tacho 256
   // of 1024 at 1024 Hz, AGC gain 11 (+1 for too far).
-  const SharedState state = StateWithOutputs(0x8000 | 1025, 0x8FFF, 0x4000, 0xB000 | 256);
+  const link::SharedState state = StateWithOutputs(0x8000 | 1025, 0x8FFF, 0x4000, 0xB000 | 256);
   const ReadoutRecord record = RecordReadout(state, 1250);
   EXPECT_EQ(ReadoutCsvRow(record), "1250,256,1024,90.09,4095,Magnet too far,256.00,15360.0,75.0");
   EXPECT_EQ(ReadoutJsonObject(record),
@@ -47,7 +47,7 @@ TEST(ReadoutRecordTest, FailedReadoutKeepsItsTimeAndNothingElse) {
 }
 
 TEST(ReadoutRecordTest, BeforeAnyConfigurationTheDerivedColumnsAreZero) {
-  SharedState state;
+  link::SharedState state;
   state.RegMirror[32] = 2048;
   EXPECT_EQ(ReadoutCsvRow(RecordReadout(state, 0)), "0,0,0,180.00,0,Magnet in range,0.00,0.0,0.0");
 }

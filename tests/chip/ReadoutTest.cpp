@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Readout.h"
+#include "chip/Readout.h"
 
 namespace orvexa::chip {
 namespace {
@@ -121,7 +121,7 @@ TEST(ReadoutTest, DialFractions) {
 }
 
 TEST(ReadoutTest, DecodeReadoutFillsEveryValueFromTheMirror) {
-  SharedState state;
+  link::SharedState state;
   state.RegMirror[32] = 0x8FFF;
   state.RegMirror[33] = 0x8000 | 1234;
   state.RegMirror[34] = 0x6000;
@@ -148,7 +148,7 @@ TEST(ReadoutTest, DecodeReadoutFillsEveryValueFromTheMirror) {
 }
 
 TEST(ReadoutTest, BeforeAnyConfigurationTheNumberIsZeroOfZeroAndTheSpeedZero) {
-  SharedState state;
+  link::SharedState state;
   state.RegMirror[32] = 2000;
   state.RegMirror[35] = 500;
   const Readout readout = DecodeReadout(state);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "ForwardingDriver.h"
-#include "SimDriver.h"
+#include "ftdi/ForwardingDriver.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 
@@ -12,9 +12,9 @@ namespace orvexa::testing {
 // refuses exactly the writes a test picks, so that one write in the middle of
 // a sequence fails while those before and after it go through; and a test
 // can change the chip right after a write it took.
-class WriteHookDriver final : public ForwardingDriver {
+class WriteHookDriver final : public ftdi::ForwardingDriver {
  public:
-  explicit WriteHookDriver(sim::SimDriver& inner) : ForwardingDriver(inner), sim_(inner) {}
+  explicit WriteHookDriver(sim::SimDriver& inner) : ftdi::ForwardingDriver(inner), sim_(inner) {}
 
   // Asked before each register write is sent; true makes the box answer 0.
   std::function<bool(std::uint8_t reg, std::uint16_t value)> refuse;
@@ -34,7 +34,7 @@ class WriteHookDriver final : public ForwardingDriver {
     if (refused) {
       box->Faults().refuseWrites = true;
     }
-    const FT_STATUS status = ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+    const FT_STATUS status = ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
     if (refused) {
       box->Faults().refuseWrites = before;
     }

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "CliEnvironment.h"
-#include "DemoBox.h"
-#include "SimDriver.h"
 #include "TestFolderName.h"
-#include "VirtualClock.h"
+#include "cli/CliEnvironment.h"
+#include "platform/VirtualClock.h"
+#include "sim/DemoBox.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 
@@ -32,7 +32,7 @@ class CliFixture : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / TestFolderName()), driver_(clock_) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    box_ = &AddDemoBox(driver_);
+    box_ = &sim::AddDemoBox(driver_);
     chip_ = box_->Chips().front().get();
   }
   ~CliFixture() override { std::filesystem::remove_all(folder_); }
@@ -47,7 +47,7 @@ class CliFixture : public ::testing::Test {
         .chooseDriver = [this](const cli::DriverRequest& request) -> cli::DriverChoice {
           lastRequest_ = request;
           cli::ApplyBench(request.bench, *box_);
-          return {runDriver_, "", SettingsBesideExecutable(folder_ / "orvexa-interface")};
+          return {runDriver_, "", platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
         },
         .stop = &stop_,
         .isoTimeNow = [] { return std::string("2026-12-16T12:00:00Z"); },
@@ -98,11 +98,11 @@ class CliFixture : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{1000};
+  platform::VirtualClock clock_{1000};
   // The clock the command paces itself on; the link's own by default.
-  Clock* runClock_ = &clock_;
+  platform::Clock* runClock_ = &clock_;
   // The driver the command talks through; the virtual box's by default.
-  FtDriver* runDriver_ = &driver_;
+  ftdi::FtDriver* runDriver_ = &driver_;
   sim::SimDriver driver_;
   sim::VirtualBox* box_ = nullptr;
   sim::VirtualChip* chip_ = nullptr;

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "CliFixture.h"
-#include "VirtualChip.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::testing {
 namespace {
@@ -19,9 +19,9 @@ class LabCommand : public CliFixture {};
 
 // The link's clock, which does something once at a given tick: turns the
 // magnet back, or asks the run to stop as Ctrl-C does.
-class ClockWithEvent final : public Clock {
+class ClockWithEvent final : public platform::Clock {
  public:
-  ClockWithEvent(VirtualClock& clock, std::uint32_t tick, std::function<void()> event)
+  ClockWithEvent(platform::VirtualClock& clock, std::uint32_t tick, std::function<void()> event)
       : clock_(clock), tick_(tick), event_(std::move(event)) {}
   std::uint32_t TickCount() override {
     const std::uint32_t now = clock_.TickCount();
@@ -35,7 +35,7 @@ class ClockWithEvent final : public Clock {
   std::int64_t HighResFrequency() override { return clock_.HighResFrequency(); }
 
  private:
-  VirtualClock& clock_;
+  platform::VirtualClock& clock_;
   std::uint32_t tick_;
   std::function<void()> event_;
 };

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CliFixture.h"
-#include "ForwardingDriver.h"
-#include "ProbeStatistics.h"
+#include "cli/ProbeStatistics.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::testing {
 namespace {
@@ -11,16 +11,16 @@ namespace {
 class ProbeCommand : public CliFixture {};
 
 // The box turns slow once the probe's first output read reaches it.
-class SlowFromTheFirstReadout final : public ForwardingDriver {
+class SlowFromTheFirstReadout final : public ftdi::ForwardingDriver {
  public:
-  SlowFromTheFirstReadout(FtDriver& inner, sim::VirtualBox& box)
-      : ForwardingDriver(inner), box_(box) {}
+  SlowFromTheFirstReadout(ftdi::FtDriver& inner, sim::VirtualBox& box)
+      : ftdi::ForwardingDriver(inner), box_(box) {}
   FT_STATUS Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                   std::uint32_t* bytesWritten) override {
     if (toWrite > 0 && *static_cast<const std::uint8_t*>(buffer) == 'V') {
       box_.SetReplyLatencyMs(30);
     }
-    return ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+    return ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   }
 
  private:

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CliFixture.h"
-#include "Sha256.h"
+#include "cli/Sha256.h"
 
 namespace orvexa::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "CliFixture.h"
-#include "ForwardingDriver.h"
+#include "ftdi/ForwardingDriver.h"
 
 namespace orvexa::testing {
 namespace {
@@ -27,9 +27,10 @@ constexpr int kFaultKinds = 10;
 
 // Starts the fault when the program sends its `step`-th write to the box,
 // so it hits that command's reply, or every write from then on.
-class FaultAtStep final : public ForwardingDriver {
+class FaultAtStep final : public ftdi::ForwardingDriver {
  public:
-  FaultAtStep(FtDriver& inner, sim::VirtualBox& box) : ForwardingDriver(inner), box_(box) {}
+  FaultAtStep(ftdi::FtDriver& inner, sim::VirtualBox& box)
+      : ftdi::ForwardingDriver(inner), box_(box) {}
 
   void Arm(Fault fault, int step) {
     fault_ = fault;
@@ -43,7 +44,7 @@ class FaultAtStep final : public ForwardingDriver {
     if (++writes_ == step_) {
       Inject();
     }
-    return ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+    return ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   }
 
  private:

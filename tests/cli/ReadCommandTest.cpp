@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "CliFixture.h"
-#include "ReadoutRecord.h"
+#include "chip/ReadoutRecord.h"
 
 namespace orvexa::testing {
 namespace {
@@ -85,9 +85,9 @@ TEST_F(ReadCommand, AReadoutWithoutReplyIsARowAndExitCodeOne) {
 
 // The link's clock, which asks the run to stop at a given tick as a signal
 // handler would.
-class StoppingClock final : public Clock {
+class StoppingClock final : public platform::Clock {
  public:
-  StoppingClock(VirtualClock& clock, std::atomic<bool>& stop, std::uint32_t stopTick)
+  StoppingClock(platform::VirtualClock& clock, std::atomic<bool>& stop, std::uint32_t stopTick)
       : clock_(clock), stop_(stop), stopTick_(stopTick) {}
   std::uint32_t TickCount() override {
     const std::uint32_t now = clock_.TickCount();
@@ -101,7 +101,7 @@ class StoppingClock final : public Clock {
   std::int64_t HighResFrequency() override { return clock_.HighResFrequency(); }
 
  private:
-  VirtualClock& clock_;
+  platform::VirtualClock& clock_;
   std::atomic<bool>& stop_;
   std::uint32_t stopTick_;
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliFixture.h"
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace orvexa::testing {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(Usage, OptionsGoAnywhereAndTheOptionWinsOverTheVariable) {
   const cli::ParsedCommandLine driver =
       cli::ParseCommandLine({"list", "--driver", "d2xx"}, "nonsense");
   EXPECT_TRUE(driver.error.empty()) << driver.error;
-  EXPECT_EQ(driver.invocation.common.driver, DriverKind::D2xx);
+  EXPECT_EQ(driver.invocation.common.driver, ftdi::DriverKind::D2xx);
 }
 
 }  // namespace

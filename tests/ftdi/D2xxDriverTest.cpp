@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "D2xxDriver.h"
+#include "ftdi/D2xxDriver.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 TEST(D2xxDriver, ListsOpensAndTalksThroughTheLoadedLibrary) {
@@ -136,4 +136,4 @@ TEST(D2xxDriver, ALibraryLackingOneCallMakesItUnavailable) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

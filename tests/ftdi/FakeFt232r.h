@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SteadyClock.h"
-#include "VirtualBox.h"
+#include "platform/SteadyClock.h"
+#include "sim/VirtualBox.h"
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
@@ -141,7 +141,7 @@ class FakeFt232r {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  SteadyClock clock_;
+  platform::SteadyClock clock_;
   sim::VirtualBox box_;
   ChipSettings settings_;
   bool unplugged_ = false;

@@ -16,15 +16,15 @@
 #include <thread>
 
 #include "FakeFt232r.h"
-#include "InterfaceLink.h"
-#include "LibFtdiDriver.h"
 #include "ProgramRun.h"
-#include "ReconnectionAttempts.h"
 #include "RecordingDialogs.h"
-#include "SteadyClock.h"
 #include "TestFolderName.h"
+#include "ftdi/LibFtdiDriver.h"
+#include "link/InterfaceLink.h"
+#include "link/ReconnectionAttempts.h"
+#include "platform/SteadyClock.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 using testing::FakeFt232r;
@@ -56,7 +56,7 @@ class LibFtdiOverUsb : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / testing::TestFolderName()),
         device_(testbed_.bed, kSerial, "Orvexa interface", productId),
         link_(state_, driver_, clock_, dialogs_,
-              SettingsBesideExecutable(folder_ / "orvexa-interface")) {
+              platform::SettingsBesideExecutable(folder_ / "orvexa-interface")) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     device_.WithBox([](sim::VirtualBox& box) {
@@ -94,10 +94,10 @@ class LibFtdiOverUsb : public ::testing::Test {
   Testbed testbed_;
   FakeFt232r device_;
   LibFtdiDriver driver_;
-  SteadyClock clock_;
+  platform::SteadyClock clock_;
   testing::RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
+  link::SharedState state_;
+  link::InterfaceLink link_;
 };
 
 TEST_F(LibFtdiOverUsb, ListsTheChipWithItsStrings) {
@@ -260,8 +260,8 @@ TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
       }
       const Milliseconds took = std::chrono::steady_clock::now() - start;
       ++misses;
-      EXPECT_GT(took, kWindow) << name << " of round " << round << " gave up after "
-                               << took.count() << " ms, inside its window";
+      EXPECT_GT(took, kWindow) << name << " of round " << round << " gave up after " << took.count()
+                               << " ms, inside its window";
     }
   }
   EXPECT_LE(misses, kForgivenMisses) << "replies missed in " << exchange << " exchanges";
@@ -271,9 +271,7 @@ TEST_P(ExchangesInRealTime, EveryReadoutPowerQueryAndRegisterReadSucceeds) {
 INSTANTIATE_TEST_SUITE_P(BoxDelays, ExchangesInRealTime,
                          ::testing::Values(std::chrono::microseconds(500),
                                            std::chrono::microseconds(2000)),
-                         [](const auto& row) {
-                           return std::to_string(row.param.count()) + "us";
-                         });
+                         [](const auto& row) { return std::to_string(row.param.count()) + "us"; });
 
 TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietlyAndThePluggedBoxIsOpenedAgain) {
   ASSERT_TRUE(Connect());
@@ -304,7 +302,7 @@ TEST_F(LibFtdiOverUsb, APulledCableEndsTheLinkQuietlyAndThePluggedBoxIsOpenedAga
 // listed with the strings the kernel keeps of it, and the attempts to open it
 // say once what to do.
 TEST_F(LibFtdiOverUsb, ABoxTheUserMayNotOpenIsNamedOnceWithTheRemedy) {
-  ReconnectionAttempts attempts;
+  link::ReconnectionAttempts attempts;
   {
     device_.DenyAccess(true);
     const testing::WithoutAccessOverride asAUser;
@@ -375,4 +373,4 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

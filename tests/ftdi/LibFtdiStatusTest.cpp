@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <libusb.h>
 
-#include "LibFtdiStatus.h"
+#include "ftdi/LibFtdiStatus.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 struct Mapping {
@@ -61,4 +61,4 @@ TEST(LibusbStatusMapping, EveryErrorIsAFailure) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

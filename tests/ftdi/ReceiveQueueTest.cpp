@@ -3,9 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "ReceiveQueue.h"
+#include "ftdi/ReceiveQueue.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 // Long enough that a wait ending early shows it did not end by its time-out.
@@ -97,4 +97,4 @@ TEST(ReceiveQueue, ClearDropsWhatWaits) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -3,9 +3,9 @@
 #include <numeric>
 #include <vector>
 
-#include "ReceiveRing.h"
+#include "ftdi/ReceiveRing.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 std::vector<std::uint8_t> Counting(std::uint8_t first, std::size_t count) {
@@ -58,4 +58,4 @@ TEST(ReceiveRing, ClearEmptiesItAndItFillsAgainFromTheStart) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

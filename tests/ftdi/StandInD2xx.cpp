@@ -36,9 +36,9 @@
 #include <windows.h>
 #endif
 
-#include "D2xxAbi.h"
-#include "SimDriver.h"
-#include "SteadyClock.h"
+#include "ftdi/D2xxAbi.h"
+#include "platform/SteadyClock.h"
+#include "sim/SimDriver.h"
 
 #ifdef _WIN32
 #define ORVEXA_STANDIN_EXPORT extern "C" __declspec(dllexport)
@@ -49,8 +49,8 @@
 namespace orvexa {
 namespace {
 
-using d2xx::Dword;
-using d2xx::Status;
+using ftdi::d2xx::Dword;
+using ftdi::d2xx::Status;
 
 class StandIn {
  public:
@@ -164,7 +164,7 @@ class StandIn {
 #ifdef _WIN32
     SetEvent(static_cast<HANDLE>(parameter));
 #else
-    auto* event = static_cast<d2xx::EventHandle*>(parameter);
+    auto* event = static_cast<ftdi::d2xx::EventHandle*>(parameter);
     pthread_mutex_lock(&event->eMutex);
     pthread_cond_signal(&event->eCondVar);
     pthread_mutex_unlock(&event->eMutex);
@@ -209,7 +209,7 @@ class StandIn {
   std::uint32_t latencyMs_ = 0;
   std::uint32_t readoutLatencyMs_ = 0;
   std::thread notifier_;
-  SteadyClock clock_;
+  platform::SteadyClock clock_;
   sim::SimDriver driver_;
   std::FILE* wire_ = nullptr;
 };
@@ -219,7 +219,7 @@ StandIn& Instance() {
   return standIn;
 }
 
-FT_HANDLE Ours(d2xx::Handle handle) {
+FT_HANDLE Ours(ftdi::d2xx::Handle handle) {
   return reinterpret_cast<FT_HANDLE>(handle);
 }
 
@@ -235,52 +235,53 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_CreateDeviceInfoList(Dword* num
   return status;
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_GetDeviceInfoList(d2xx::DeviceListInfoNode* dest,
-                                                                   Dword* numDevs) {
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL
+FT_GetDeviceInfoList(ftdi::d2xx::DeviceListInfoNode* dest, Dword* numDevs) {
   // Like the vendor's: the whole list built last, whatever *numDevs said.
   std::vector<FT_Device_Info_Node> nodes(Instance().listed);
   Dword filled = Instance().listed;
   const Status status = Instance().Locked(
       [&](sim::SimDriver& d) { return d.GetDeviceInfoList(nodes.data(), &filled); });
   for (Dword i = 0; i < filled; ++i) {
-    d2xx::DeviceListInfoNode& vendor = dest[i];
+    ftdi::d2xx::DeviceListInfoNode& vendor = dest[i];
     vendor.Flags = nodes[i].Flags;
     vendor.Type = nodes[i].DeviceType;
     vendor.ID = nodes[i].ID;
     vendor.LocId = nodes[i].LocID;
     std::copy_n(nodes[i].SerialNumber, sizeof vendor.SerialNumber, vendor.SerialNumber);
     std::copy_n(nodes[i].Description, sizeof vendor.Description, vendor.Description);
-    vendor.ftHandle = reinterpret_cast<d2xx::Handle>(nodes[i].DeviceHandle);
+    vendor.ftHandle = reinterpret_cast<ftdi::d2xx::Handle>(nodes[i].DeviceHandle);
   }
   *numDevs = filled;
   return status;
 }
 
 ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_OpenEx(void* arg, Dword flags,
-                                                        d2xx::Handle* handle) {
+                                                        ftdi::d2xx::Handle* handle) {
   FT_HANDLE opened = 0;
   const Status status = Instance().Locked(
       [&](sim::SimDriver& d) { return d.OpenEx(static_cast<const char*>(arg), flags, &opened); });
   if (status == FT_OK) {
-    *handle = reinterpret_cast<d2xx::Handle>(opened);
+    *handle = reinterpret_cast<ftdi::d2xx::Handle>(opened);
     Instance().Record(std::string("open ") + static_cast<const char*>(arg));
   }
   return status;
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetLatencyTimer(d2xx::Handle handle,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetLatencyTimer(ftdi::d2xx::Handle handle,
                                                                  unsigned char timer) {
   return Instance().Locked(
       [&](sim::SimDriver& d) { return d.SetLatencyTimer(Ours(handle), timer); });
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetBitMode(d2xx::Handle handle, unsigned char mask,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetBitMode(ftdi::d2xx::Handle handle,
+                                                            unsigned char mask,
                                                             unsigned char mode) {
   return Instance().Locked(
       [&](sim::SimDriver& d) { return d.SetBitMode(Ours(handle), mask, mode); });
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetDataCharacteristics(d2xx::Handle handle,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetDataCharacteristics(ftdi::d2xx::Handle handle,
                                                                         unsigned char wordLength,
                                                                         unsigned char stopBits,
                                                                         unsigned char parity) {
@@ -289,18 +290,19 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetDataCharacteristics(d2xx::Ha
   });
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetBaudRate(d2xx::Handle handle, Dword baudRate) {
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetBaudRate(ftdi::d2xx::Handle handle,
+                                                             Dword baudRate) {
   return Instance().Locked(
       [&](sim::SimDriver& d) { return d.SetBaudRate(Ours(handle), baudRate); });
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetTimeouts(d2xx::Handle handle, Dword readMs,
-                                                             Dword writeMs) {
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetTimeouts(ftdi::d2xx::Handle handle,
+                                                             Dword readMs, Dword writeMs) {
   return Instance().Locked(
       [&](sim::SimDriver& d) { return d.SetTimeouts(Ours(handle), readMs, writeMs); });
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_GetQueueStatus(d2xx::Handle handle,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_GetQueueStatus(ftdi::d2xx::Handle handle,
                                                                 Dword* rxBytes) {
   const Status status =
       Instance().Locked([&](sim::SimDriver& d) { return d.GetQueueStatus(Ours(handle), rxBytes); });
@@ -310,7 +312,7 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_GetQueueStatus(d2xx::Handle han
   return status;
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Read(d2xx::Handle handle, void* buffer,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Read(ftdi::d2xx::Handle handle, void* buffer,
                                                       Dword toRead, Dword* bytesRead) {
   // A read sleeps in the lock until its bytes are there; only the watcher
   // waits meanwhile, and it looks again afterwards.
@@ -323,7 +325,7 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Read(d2xx::Handle handle, void*
   return status;
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Write(d2xx::Handle handle, void* buffer,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Write(ftdi::d2xx::Handle handle, void* buffer,
                                                        Dword toWrite, Dword* bytesWritten) {
   const Status status = Instance().Locked([&](sim::SimDriver& d) {
     if (sim::VirtualBox* box = d.BoxOfHandle(Ours(handle)); box != nullptr && toWrite > 0) {
@@ -346,24 +348,24 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Write(d2xx::Handle handle, void
 // The incomplete stand-in lacks this one call, as an old or broken library
 // might.
 #ifndef ORVEXA_STANDIN_WITHOUT_PURGE
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Purge(d2xx::Handle handle, Dword mask) {
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Purge(ftdi::d2xx::Handle handle, Dword mask) {
   return Instance().Locked([&](sim::SimDriver& d) { return d.Purge(Ours(handle), mask); });
 }
 #endif
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Close(d2xx::Handle handle) {
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Close(ftdi::d2xx::Handle handle) {
   Instance().Forget(Ours(handle));
   const Status status = Instance().Locked([&](sim::SimDriver& d) { return d.Close(Ours(handle)); });
   Instance().Record("close");
   return status;
 }
 
-ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetEventNotification(d2xx::Handle handle,
+ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_SetEventNotification(ftdi::d2xx::Handle handle,
                                                                       Dword mask, void* parameter) {
   if (std::getenv("ORVEXA_STANDIN_NO_EVENTS") != nullptr) {
     return FT_OTHER_ERROR;
   }
-  if (mask != d2xx::kEventRxChar || parameter == nullptr) {
+  if (mask != ftdi::d2xx::kEventRxChar || parameter == nullptr) {
     return FT_INVALID_PARAMETER;
   }
   Instance().Watch(Ours(handle), parameter);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "UsbDeviceNode.h"
+#include "ftdi/UsbDeviceNode.h"
 
-namespace orvexa {
+namespace orvexa::ftdi {
 namespace {
 
 UsbFtdiDevice Ft232r() {
@@ -61,4 +61,4 @@ TEST(UsbDeviceNode, HeldByAnotherProgramShowsOnlyTheOpenedFlag) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::ftdi

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "LabReportFiles.h"
 #include "RecordingDialogs.h"
 #include "TestFolderName.h"
+#include "lab/LabReportFiles.h"
 
 namespace orvexa::lab {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(LabReportFilesTest, AFailureIsToldWithTheFileAndLeavesNoFile) {
   const std::filesystem::path report = folder_ / "gone" / "r.json";
   EXPECT_FALSE(SaveReportFiles(dialogs_, report, "{}\n", png_));
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(dialogs_.messages[0].icon, platform::MessageIcon::Warning);
   EXPECT_NE(dialogs_.messages[0].text.find("gone"), std::string::npos) << dialogs_.messages[0].text;
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }

@@ -1,7 +1,11 @@
 # Each folder under src/ is a layer with its own library; its README says on
 # its "Uses:" line which layers it may use, and its CMakeLists.txt links them.
 # This keeps the two in agreement: every layer linked is named, and every
-# layer named is reachable through what is linked.
+# layer named is reachable through what is linked. Since every library's
+# include directory is src/ itself, the include path no longer keeps a layer
+# from a header of a layer above it; so every #include "<layer>/..." in
+# src/<folder> must name the folder itself or a layer reachable through what
+# it links.
 #
 # cmake -DSOURCE_DIR=<source tree> -P CheckLayerUses.cmake
 
@@ -27,6 +31,21 @@ foreach(layer ${layers})
     endif()
   endforeach()
   list(REMOVE_DUPLICATES linked_${layer})
+endforeach()
+
+# Everything reachable through the layers a layer links.
+foreach(layer ${layers})
+  set(reachable_${layer} ${linked_${layer}})
+  set(queue ${linked_${layer}})
+  while(queue)
+    list(POP_FRONT queue next)
+    foreach(dependency ${linked_${next}})
+      if(NOT dependency IN_LIST reachable_${layer})
+        list(APPEND reachable_${layer} ${dependency})
+        list(APPEND queue ${dependency})
+      endif()
+    endforeach()
+  endwhile()
 endforeach()
 
 set(failures "")
@@ -65,28 +84,34 @@ foreach(layer ${layers})
     endif()
   endforeach()
 
-  # Everything reachable through the layers linked.
-  set(reachable ${linked_${layer}})
-  set(queue ${linked_${layer}})
-  while(queue)
-    list(POP_FRONT queue next)
-    foreach(dependency ${linked_${next}})
-      if(NOT dependency IN_LIST reachable)
-        list(APPEND reachable ${dependency})
-        list(APPEND queue ${dependency})
-      endif()
-    endforeach()
-  endwhile()
   foreach(name ${named})
-    if(NOT name IN_LIST reachable)
+    if(NOT name IN_LIST reachable_${layer})
       list(APPEND failures "src/${layer}'s README names `${name}`, which it does not link")
     endif()
+  endforeach()
+endforeach()
+
+# The headers each layer's sources include.
+foreach(layer ${layers})
+  file(GLOB sources ${SOURCE_DIR}/src/${layer}/*.h ${SOURCE_DIR}/src/${layer}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z]+)/.*$" "\\1" other "${line}")
+      if(other STREQUAL layer OR NOT other IN_LIST layers)
+        continue()
+      endif()
+      if(NOT other IN_LIST reachable_${layer})
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        list(APPEND failures "${shown} includes a header of `${other}`, which src/${layer} does not link")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 
 list(LENGTH layers layer_count)
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "The layers' READMEs and their links disagree:\n  ${text}")
+  message(FATAL_ERROR "The layers' READMEs, includes and links disagree:\n  ${text}")
 endif()
-message(STATUS "${layer_count} layers: each README names what its folder links")
+message(STATUS "${layer_count} layers: each README names what its folder links, and each folder includes only what it links")

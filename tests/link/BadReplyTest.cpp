@@ -6,7 +6,10 @@
 
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -131,4 +134,4 @@ TEST_F(BadReplyTest, ALateRegisterValueDoesNotAnswerTheNextRead) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -6,7 +6,10 @@
 
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 using Field = std::vector<char>;
@@ -104,4 +107,4 @@ TEST_F(DeviceFieldInputTest, ADescriptionIsReadOnlyWithinItsField) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DeviceText.h"
+#include "link/DeviceText.h"
 
-namespace orvexa {
+namespace orvexa::link {
 namespace {
 
 TEST(DeviceTextTest, FieldTextStopsAtTheZeroByteOrTheFieldsEnd) {
@@ -37,4 +37,4 @@ TEST(DeviceTextTest, ContainsIgnoresTheCaseOfLetters) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::link

@@ -1,9 +1,12 @@
 // Finding the box among the FTDI devices, opening it, and what is remembered
 // in the settings file.
 #include "LinkFixture.h"
-#include "ReconnectionAttempts.h"
+#include "link/ReconnectionAttempts.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -101,10 +104,10 @@ TEST_F(DiscoveryTest, AFailedOpenIsReportedAndTheNextBoxTried) {
   driver_.ForceStatus(sim::FtCall::OpenEx, FT_DEVICE_NOT_FOUND);
   EXPECT_TRUE(Connect());
   EXPECT_EQ(driver_.BoxOfHandle(state_.FTHandle), &second);
-  EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{
-                {MessageIcon::Error, "", "Open_USB_Device_By_Serial_Number - Device not found..."},
-                {MessageIcon::None, "", "Port can not be opened"}}));
+  EXPECT_EQ(dialogs_.messages, (std::vector<platform::UserMessage>{
+                                   {platform::MessageIcon::Error, "",
+                                    "Open_USB_Device_By_Serial_Number - Device not found..."},
+                                   {platform::MessageIcon::None, "", "Port can not be opened"}}));
 }
 
 // A box the user may not open gets one message that says what to do, in
@@ -118,8 +121,8 @@ TEST_F(DiscoveryTest, ABoxWithoutAccessRightsIsNamedWithTheRemedy) {
   EXPECT_EQ(driver_.BoxOfHandle(state_.FTHandle), &second);
   EXPECT_EQ(
       dialogs_.messages,
-      (std::vector<UserMessage>{
-          {MessageIcon::Error, "",
+      (std::vector<platform::UserMessage>{
+          {platform::MessageIcon::Error, "",
            "No access to the Orvexa interface ORX001: install the udev rule (see README)."}}));
 
   // One without a serial number is named by where it is plugged in.
@@ -234,8 +237,8 @@ TEST_F(DiscoveryTest, TheDeviceDumpListsEveryEntry) {
   EXPECT_TRUE(Connect());
   link_.ListDevices(true);
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  const UserMessage& dump = dialogs_.messages[0];
-  EXPECT_EQ(dump.icon, MessageIcon::None);
+  const platform::UserMessage& dump = dialogs_.messages[0];
+  EXPECT_EQ(dump.icon, platform::MessageIcon::None);
   const std::string handle = std::to_string(state_.DeviceInfoList[0].DeviceHandle);
   const std::string expectedStart =
       "Stevilo portov: 2\r\n\r\n"
@@ -271,4 +274,4 @@ TEST_F(DiscoveryTest, FieldsWithoutAZeroByteOrWithInvalidTextAreReadSafely) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

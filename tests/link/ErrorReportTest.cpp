@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "FtErrorText.h"
 #include "LinkFixture.h"
+#include "link/FtErrorText.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 TEST(FtErrorTextTest, EveryStatusHasItsText) {
@@ -41,10 +44,11 @@ TEST_F(ReportFTErrorTest, ShowsAnErrorBoxOnlyForAFailure) {
   link_.ReportFTError("Open_USB_Device_By_Serial_Number", FT_DEVICE_NOT_FOUND);
   link_.ReportFTError("FT_Read", 99);
   EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{
-                {MessageIcon::Error, "", "Open_USB_Device_By_Serial_Number - Device not found..."},
-                {MessageIcon::Error, "", "FT_Read - Unknown error (status 99)."}}));
+            (std::vector<platform::UserMessage>{
+                {platform::MessageIcon::Error, "",
+                 "Open_USB_Device_By_Serial_Number - Device not found..."},
+                {platform::MessageIcon::Error, "", "FT_Read - Unknown error (status 99)."}}));
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -4,7 +4,10 @@
 
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -208,9 +211,9 @@ TEST_F(ProtocolTest, InterfaceParametersAreCheckedAndEchoed) {
   sim::VirtualBox& box = Connected();
   EXPECT_FALSE(link_.SetInterfaceParameters(16, 0));
   EXPECT_FALSE(link_.SetInterfaceParameters(0, 16));
-  EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{{MessageIcon::Error, "", "Parameters are not OK"},
-                                      {MessageIcon::Error, "", "Parameters are not OK"}}));
+  EXPECT_EQ(dialogs_.messages, (std::vector<platform::UserMessage>{
+                                   {platform::MessageIcon::Error, "", "Parameters are not OK"},
+                                   {platform::MessageIcon::Error, "", "Parameters are not OK"}}));
   EXPECT_TRUE(box.SentBytes().empty());
   EXPECT_TRUE(link_.SetInterfaceParameters(15, 0));
   box.Faults().replyFault = sim::ReplyFault::Garble;
@@ -254,4 +257,4 @@ TEST_F(ProtocolTest, AReadFailureIsReportedWithTheCallName) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

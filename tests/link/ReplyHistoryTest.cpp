@@ -4,7 +4,10 @@
 
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 constexpr std::uint8_t kAddress = 5;
@@ -113,4 +116,4 @@ TEST_F(ReplyHistoryTest, OnlyTheLastTwentyExchangesCount) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -4,22 +4,26 @@
 // between two ticks would be seen only at the second one.
 #include "LinkFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 // The virtual clock as the program sees it on Windows: time as it is, sleeps
 // that end on the next 15.625 ms tick of the system timer. The driver sleeps
 // on the virtual clock itself: it is woken by the device, as the vendor's
 // library wakes it through its event, not by the timer.
-class TimerTickSleepClock final : public Clock {
+class TimerTickSleepClock final : public platform::Clock {
  public:
-  static constexpr std::int64_t kTimerPeriod = VirtualClock::kFrequency * 15625 / 1000000;
+  static constexpr std::int64_t kTimerPeriod = platform::VirtualClock::kFrequency * 15625 / 1000000;
 
-  explicit TimerTickSleepClock(VirtualClock& time) : time_(time) {}
+  explicit TimerTickSleepClock(platform::VirtualClock& time) : time_(time) {}
 
   std::uint32_t TickCount() override { return time_.TickCount(); }
   void Sleep(std::uint32_t milliseconds) override {
-    const std::int64_t due = time_.Now() + milliseconds * (VirtualClock::kFrequency / 1000);
+    const std::int64_t due =
+        time_.Now() + milliseconds * (platform::VirtualClock::kFrequency / 1000);
     const std::int64_t tick = (due + kTimerPeriod - 1) / kTimerPeriod * kTimerPeriod;
     time_.AdvanceTicks(tick - time_.Now());
     ++sleeps;
@@ -30,14 +34,14 @@ class TimerTickSleepClock final : public Clock {
   int sleeps = 0;
 
  private:
-  VirtualClock& time_;
+  platform::VirtualClock& time_;
 };
 
 class ReplyWaitTest : public LinkFixture {
  protected:
   TimerTickSleepClock coarse_{clock_};
   InterfaceLink coarseLink_{state_, driver_, coarse_, dialogs_,
-                            SettingsBesideExecutable(folder_ / "orvexa-interface")};
+                            platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
 };
 
 TEST_F(ReplyWaitTest, RepliesAfterTheLatencyTimerAreTakenInTheirWindowDespiteCoarseSleeps) {
@@ -93,4 +97,4 @@ TEST_F(ReplyWaitTest, ABoxThatGoesDuringTheWaitEndsItAtOnce) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

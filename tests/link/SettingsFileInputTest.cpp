@@ -2,15 +2,18 @@
 // huge numbers, keys without values, and files or folders that cannot be
 // written. The box used last is still found, and a file the connection has
 // no reason to change keeps every byte.
-#include "IniSettingsFile.h"
 #include "LinkFixture.h"
+#include "platform/IniSettingsFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,8 +67,9 @@ TEST_F(SettingsFileInputTest, AKeyWithoutAValueNamesNoBox) {
     WriteSettings(bytes);
     ASSERT_TRUE(Connect());
     EXPECT_EQ(OpenedSerial(), "ORX1");
-    EXPECT_EQ(IniSettingsFile(SettingsPath()).ReadString("Port Options", "Last Opened", ""),
-              "ORX1");
+    EXPECT_EQ(
+        platform::IniSettingsFile(SettingsPath()).ReadString("Port Options", "Last Opened", ""),
+        "ORX1");
     link_.CloseInterface();
   }
   EXPECT_TRUE(dialogs_.messages.empty());
@@ -79,7 +83,9 @@ TEST_F(SettingsFileInputTest, AFileWithAZeroByteIsLeftAsItIs) {
   WriteSettings(bytes);
   ASSERT_TRUE(Connect());
   EXPECT_EQ(SettingsBytes(), bytes);
-  EXPECT_NE(IniSettingsFile(SettingsPath()).WriteString("Port Options", "Last Opened", "ORX1"), "");
+  EXPECT_NE(
+      platform::IniSettingsFile(SettingsPath()).WriteString("Port Options", "Last Opened", "ORX1"),
+      "");
   EXPECT_EQ(SettingsBytes(), bytes);
   EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -124,4 +130,4 @@ TEST_F(SettingsFileInputTest, AReadOnlyFolderKeepsTheFileAsItWas) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -1,17 +1,21 @@
 // The link's settings file where it is placed: beside the program, or in the
 // user's configuration folder when the program lies where the user may not
 // keep it, and folders and files named outside ASCII.
-#include "IniSettingsFile.h"
 #include "LinkFixture.h"
-#include "PathText.h"
 #include "ScopedVariable.h"
-#include "SettingsLocation.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/PathText.h"
+#include "platform/SettingsLocation.h"
 
 #ifdef _WIN32
 #include <cstdlib>
 #endif
 
-namespace orvexa::testing {
+namespace orvexa::link {
+
+using testing::LinkFixture;
+using testing::ScopedVariable;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +44,8 @@ class SettingsPlaceTest : public LinkFixture {
 // The program on this computer: a writable folder of no installation keeps
 // the file; an installed program's is in the user's folder.
 TEST_F(SettingsPlaceTest, AnInstalledProgramKeepsItsFileInTheUsersFolder) {
-  const SettingsLocation built = LocateSettingsFile(folder_ / "orvexa-interface");
+  const platform::SettingsLocation built =
+      platform::LocateSettingsFile(folder_ / "orvexa-interface");
   EXPECT_EQ(built.file, folder_ / "orvexa-interface.ini");
   EXPECT_TRUE(built.readUntilWritten.empty());
 
@@ -53,7 +58,7 @@ TEST_F(SettingsPlaceTest, AnInstalledProgramKeepsItsFileInTheUsersFolder) {
   const fs::path installed = "/usr/bin/orvexa-interface";
   const ScopedVariable userFolder("XDG_CONFIG_HOME", UserFolder());
 #endif
-  const SettingsLocation location = LocateSettingsFile(installed);
+  const platform::SettingsLocation location = platform::LocateSettingsFile(installed);
   EXPECT_EQ(location.file, UserFolder() / "orvexa-interface" / "orvexa-interface.ini");
   EXPECT_EQ(location.readUntilWritten, installed.parent_path() / "orvexa-interface.ini");
 }
@@ -64,8 +69,8 @@ TEST_F(SettingsPlaceTest, TheFileBesideTheProgramIsReadUntilTheUsersOwnIsWritten
   const fs::path beside = folder_ / "program" / "orvexa-interface.ini";
   const std::string shipped = "[Port Options]\nLast Opened=ORX7\n\n[ORX7]\nDisplay=tacho\n";
   Write(beside, shipped);
-  const SettingsLocation location =
-      ChooseSettingsLocation(folder_ / "program" / "orvexa-interface", false, UserFolder());
+  const platform::SettingsLocation location = platform::ChooseSettingsLocation(
+      folder_ / "program" / "orvexa-interface", false, UserFolder());
   AddBoxWithChip("ORX1");
   sim::VirtualBox& used = AddBoxWithChip("ORX7");
   InterfaceLink link(state_, driver_, clock_, dialogs_, location);
@@ -88,8 +93,8 @@ TEST_F(SettingsPlaceTest, AFileBesideTheProgramThatCannotBeReadIsPassedOver) {
   const fs::path beside = folder_ / "program" / "orvexa-interface.ini";
   const std::string unreadable("[Port Options]\nLast Opened=ORX7\n\0", 33);
   Write(beside, unreadable);
-  const IniSettingsFile settings(
-      ChooseSettingsLocation(folder_ / "program" / "orvexa-interface", false, UserFolder()));
+  const platform::IniSettingsFile settings(platform::ChooseSettingsLocation(
+      folder_ / "program" / "orvexa-interface", false, UserFolder()));
   EXPECT_EQ(settings.ReadString("Port Options", "Last Opened", "none"), "none");
   ASSERT_EQ(settings.WriteString("Port Options", "Last Opened", "ORX1"), "");
   EXPECT_EQ(Text(settings.Path()), "[Port Options]\nLast Opened=ORX1\n");
@@ -99,10 +104,10 @@ TEST_F(SettingsPlaceTest, AFileBesideTheProgramThatCannotBeReadIsPassedOver) {
 TEST_F(SettingsPlaceTest, AUsersFolderThatCannotBeMadeIsReportedByName) {
   // A file stands where the user's configuration folder should be.
   Write(folder_ / "config", "");
-  const IniSettingsFile settings(
-      ChooseSettingsLocation(folder_ / "orvexa-interface", false, folder_ / "config"));
+  const platform::IniSettingsFile settings(
+      platform::ChooseSettingsLocation(folder_ / "orvexa-interface", false, folder_ / "config"));
   const std::string error = settings.WriteString("Port Options", "Last Opened", "ORX1");
-  EXPECT_NE(error.find(PathText(folder_ / "config")), std::string::npos) << error;
+  EXPECT_NE(error.find(platform::PathText(folder_ / "config")), std::string::npos) << error;
 }
 
 // The box used last and the display settings of each box, in a file whose
@@ -115,9 +120,10 @@ TEST_F(SettingsPlaceTest, FoldersAndFilesNamedOutsideAsciiHoldTheSettings) {
   };
   AddBoxWithChip("ORX1");
   for (const fs::path& program : programs) {
-    SCOPED_TRACE(PathText(program));
+    SCOPED_TRACE(platform::PathText(program));
     fs::create_directories(program.parent_path());
-    InterfaceLink link(state_, driver_, clock_, dialogs_, SettingsBesideExecutable(program));
+    InterfaceLink link(state_, driver_, clock_, dialogs_,
+                       platform::SettingsBesideExecutable(program));
     link.ListDevices(false);
     ASSERT_TRUE(link.ConnectInterface());
     fs::path file = program;
@@ -125,7 +131,7 @@ TEST_F(SettingsPlaceTest, FoldersAndFilesNamedOutsideAsciiHoldTheSettings) {
     EXPECT_EQ(state_.SettingsFile, file);
     EXPECT_EQ(Text(file), "[Port Options]\nLast Opened=ORX1\n");
 
-    const IniSettingsFile display(state_.SettingsFile);
+    const platform::IniSettingsFile display(state_.SettingsFile);
     ASSERT_EQ(display.WriteStrings("ORX1", {{"SettingsTop", "12"}, {"Display", "tacho"}}), "");
     EXPECT_EQ(link.Settings().ReadString("ORX1", "Display", ""), "tacho");
     EXPECT_EQ(link.Settings().ReadString("Port Options", "Last Opened", ""), "ORX1");
@@ -138,4 +144,4 @@ TEST_F(SettingsPlaceTest, FoldersAndFilesNamedOutsideAsciiHoldTheSettings) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::link

@@ -4,11 +4,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -36,8 +39,8 @@ class AddressAndZeroHandlersTest : public MainWindowFixture {
   QLineEdit* Address() const { return form_->EdNaslovCipa; }
   QLineEdit* Zero() const { return form_->EdPosZ; }
 
-  static std::vector<UserMessage> Error(const std::string& text) {
-    return {{MessageIcon::Warning, "Error", text}};
+  static std::vector<platform::UserMessage> Error(const std::string& text) {
+    return {{platform::MessageIcon::Warning, "Error", text}};
   }
 
   sim::VirtualBox* box_ = nullptr;
@@ -47,10 +50,10 @@ class AddressAndZeroHandlersTest : public MainWindowFixture {
 TEST_F(AddressAndZeroHandlersTest, AddressTextsThatNameNoAddressTouchNoRegister) {
   struct Case {
     QString text;
-    std::vector<UserMessage> messages;
+    std::vector<platform::UserMessage> messages;
     bool focused;
   };
-  const std::vector<UserMessage> numbersOnly = Error("Please enter numbers only.");
+  const std::vector<platform::UserMessage> numbersOnly = Error("Please enter numbers only.");
   const Case cases[] = {
       {"128", Error("The address must be between 0 and 127"), true},
       {"12a", numbersOnly, true},
@@ -87,7 +90,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAcknowledgedAddressIsUsedAtOnce) {
 
   // The next operation finds the chip at 7 before any bus scan.
   box_->ClearRecord();
-  Control<RadioGroup>("RgSign")->SetItemIndex(0);
+  Control<widgets::RadioGroup>("RgSign")->SetItemIndex(0);
   EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', 15, 49, 'Y', 14, 49, 0xA0, 0x4D, 'Y', 15, 49}));
   EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -117,7 +120,7 @@ TEST_F(AddressAndZeroHandlersTest, AnAddressIsNotWrittenWhenRegister48CannotBeRe
 TEST_F(AddressAndZeroHandlersTest, ZeroTexts) {
   struct Case {
     QString text;
-    std::vector<UserMessage> messages;
+    std::vector<platform::UserMessage> messages;
     QString fieldAfter;
     bool focused;
     std::uint16_t chipAfter;
@@ -233,4 +236,4 @@ TEST_F(AddressAndZeroHandlersTest, LosingTheFocusOtherwiseIsNotLeavingTheField) 
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -9,12 +9,15 @@
 #include <functional>
 #include <optional>
 
-#include "ForwardingDriver.h"
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "ftdi/ForwardingDriver.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 std::optional<Qt::CursorShape> OverrideShape() {
@@ -23,14 +26,14 @@ std::optional<Qt::CursorShape> OverrideShape() {
 }
 
 // Notes the program's cursor at every command sent to the box.
-class CursorWatch final : public ForwardingDriver {
+class CursorWatch final : public ftdi::ForwardingDriver {
  public:
-  using ForwardingDriver::ForwardingDriver;
+  using ftdi::ForwardingDriver::ForwardingDriver;
 
   FT_STATUS Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                   std::uint32_t* bytesWritten) override {
     shapes.push_back(OverrideShape());
-    return ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
+    return ftdi::ForwardingDriver::Write(handle, buffer, toWrite, bytesWritten);
   }
 
   std::vector<std::optional<Qt::CursorShape>> shapes;
@@ -97,7 +100,7 @@ TEST_F(BusyCursorTest, HandlersThatWaitOnTheLinkShowTheBusyCursorMeanwhile) {
 
 TEST_F(BusyCursorTest, AMessageOfTheHandlerIsShownWithTheUsualCursor) {
   std::vector<std::optional<Qt::CursorShape>> whileOpen;
-  dialogs_.whileOpen = [&](const UserMessage&) { whileOpen.push_back(OverrideShape()); };
+  dialogs_.whileOpen = [&](const platform::UserMessage&) { whileOpen.push_back(OverrideShape()); };
   box_->Faults().refuseWrites = true;
   form_->RgREG35->ItemButton(0)->click();
   form_->BtnPresetZero->click();
@@ -107,4 +110,4 @@ TEST_F(BusyCursorTest, AMessageOfTheHandlerIsShownWithTheUsualCursor) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <fstream>
 
-#include "ChartHistory.h"
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
+#include "chart/ChartHistory.h"
+#include "chart/ChartWindow.h"
+#include "platform/IniSettingsFile.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class ChartTest : public MainWindowFixture {
@@ -104,7 +107,7 @@ TEST_F(ChartTest, TheChartIsGreyedWithTheOtherViews) {
 
 TEST_F(ChartTest, AtStartUpTheChartOpensAsSavedForTheBoxAndOnlyLoadChangesThatAgain) {
   AddBox("ORX001");
-  ASSERT_EQ(IniSettingsFile(folder_ / "orvexa-interface.ini")
+  ASSERT_EQ(platform::IniSettingsFile(folder_ / "orvexa-interface.ini")
                 .WriteStrings("ORX001", {{"Chart", "1"},
                                          {"ChartTop", "40"},
                                          {"ChartLeft", "30"},
@@ -146,7 +149,9 @@ TEST_F(ChartTest, AWriteFailureStopsTheRecordingWithOneMessageAndThePollCycleGoe
   Start();
   TickFor(1100);
   std::vector<bool> pollBusyWhileShown;
-  dialogs_.whileOpen = [&](const UserMessage&) { pollBusyWhileShown.push_back(state_.PollBusy); };
+  dialogs_.whileOpen = [&](const platform::UserMessage&) {
+    pollBusyWhileShown.push_back(state_.PollBusy);
+  };
   dialogs_.fileAnswers.push_back("/dev/full");
   form_->Chart->Recording->BtnRecord->click();
   ASSERT_TRUE(form_->Chart->Recording->Recording());
@@ -158,7 +163,7 @@ TEST_F(ChartTest, AWriteFailureStopsTheRecordingWithOneMessageAndThePollCycleGoe
   }
   EXPECT_FALSE(form_->Chart->Recording->Recording());
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(dialogs_.messages[0].icon, platform::MessageIcon::Warning);
   // Shown from the event loop, between poll ticks, never holding one up.
   EXPECT_EQ(pollBusyWhileShown, std::vector<bool>{false});
   EXPECT_EQ(OutputReads() - readsBefore, 20);
@@ -186,4 +191,4 @@ TEST_F(ChartTest, ARecordingHoldsEveryReadoutOfThePollCycle) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

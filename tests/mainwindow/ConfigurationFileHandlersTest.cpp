@@ -6,11 +6,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Config = std::array<std::uint16_t, 8>;
@@ -67,16 +70,16 @@ class ConfigurationFileHandlersTest : public MainWindowFixture {
     return config;
   }
 
-  static std::vector<UserMessage> Error(const std::string& text) {
-    return {{MessageIcon::Warning, "Error", text}};
+  static std::vector<platform::UserMessage> Error(const std::string& text) {
+    return {{platform::MessageIcon::Warning, "Error", text}};
   }
-  static UserMessage NotSavedHere(int bytes) {
-    return {MessageIcon::Warning, "Load anyway?",
+  static platform::UserMessage NotSavedHere(int bytes) {
+    return {platform::MessageIcon::Warning, "Load anyway?",
             "This file is not a configuration saved by this program (" + std::to_string(bytes) +
                 " bytes)."};
   }
-  static UserMessage MovesTo(int address) {
-    return {MessageIcon::Warning, "",
+  static platform::UserMessage MovesTo(int address) {
+    return {platform::MessageIcon::Warning, "",
             "Loading this file moves the chip to bus address " + std::to_string(address) +
                 ". Continue?"};
   }
@@ -105,7 +108,7 @@ TEST_F(ConfigurationFileHandlersTest, SavingAndLoadingBackReproducesTheRegisters
   EXPECT_FALSE(dialogs_.lastFileOptions.confirmOverwrite);
   EXPECT_EQ(ChipConfig(), kFileConfig);
   EXPECT_EQ(MirrorConfig(), kFileConfig);
-  EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 3);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 3);
   EXPECT_EQ(form_->EdPosZ->text(), "564");
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_TRUE(dialogs_.questions.empty());
@@ -177,7 +180,7 @@ TEST_F(ConfigurationFileHandlersTest, FilesOfOtherLengthsSupplyTheirWholeWords) 
     dialogs_.yesNoAnswers = {true};
     Load(FileWith(c.bytes));
     EXPECT_EQ(dialogs_.questions,
-              std::vector<UserMessage>{NotSavedHere(static_cast<int>(c.bytes.size()))});
+              std::vector<platform::UserMessage>{NotSavedHere(static_cast<int>(c.bytes.size()))});
     EXPECT_EQ(MirrorConfig(), c.loaded);
     EXPECT_EQ(ChipConfig(), c.loaded);
     EXPECT_EQ(box_->CommandLog().size(), 8u + 2u);  // all eight registers are written
@@ -192,7 +195,7 @@ TEST_F(ConfigurationFileHandlersTest, NoToAQuestionBeforeLoadingWritesNothing) {
     const char* name;
     std::string bytes;
     std::deque<bool> answers;
-    std::vector<UserMessage> questions;
+    std::vector<platform::UserMessage> questions;
   };
   // A text file's first two bytes make register 48, whose address bits read 97.
   const std::string text = "abcdefghij0123456789\n";
@@ -248,7 +251,7 @@ TEST_F(ConfigurationFileHandlersTest, AFileWithAnotherAddressMovesTheChipThereWh
   bytes[0] = 9;
   dialogs_.yesNoAnswers = {true};
   Load(FileWith(bytes));
-  EXPECT_EQ(dialogs_.questions, std::vector<UserMessage>{MovesTo(9)});
+  EXPECT_EQ(dialogs_.questions, std::vector<platform::UserMessage>{MovesTo(9)});
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(chip_->Address(), 9);
   EXPECT_EQ(state_.ChipAddress, 9);
@@ -260,8 +263,8 @@ TEST_F(ConfigurationFileHandlersTest, AFileWithAnotherAddressMovesTheChipThereWh
 
 TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShowsTheChip) {
   std::vector<int> resolutionShownWhileOpen;
-  dialogs_.whileOpen = [&](const UserMessage&) {
-    resolutionShownWhileOpen.push_back(Control<RadioGroup>("RgACC")->ItemIndex());
+  dialogs_.whileOpen = [&](const platform::UserMessage&) {
+    resolutionShownWhileOpen.push_back(Control<widgets::RadioGroup>("RgACC")->ItemIndex());
   };
   box_->Faults().refuseWrites = true;
   Load(FileWith(kFileBytes));
@@ -269,10 +272,10 @@ TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShow
   // The file's configuration was shown before the writes, and the message
   // came before the chip was read again.
   EXPECT_EQ(resolutionShownWhileOpen, std::vector<int>{3});
-  EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 0);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 0);
   EXPECT_EQ(MirrorConfig(), kChipConfig);
   EXPECT_EQ(ChipConfig(), kChipConfig);
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

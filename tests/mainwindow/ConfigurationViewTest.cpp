@@ -9,9 +9,12 @@
 #include <map>
 
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class ConfigurationViewTest : public MainWindowFixture {
@@ -116,7 +119,7 @@ TEST_P(ViewTest, ShowsTheRegistersInTheSettingsControls) {
   SetConfiguration(c.reg48, c.reg49, c.reg51);
   form_->ShowConfiguration();
   for (const auto& [name, item] : c.items) {
-    EXPECT_EQ(Control<RadioGroup>(name.c_str())->ItemIndex(), item) << name;
+    EXPECT_EQ(Control<widgets::RadioGroup>(name.c_str())->ItemIndex(), item) << name;
   }
   EXPECT_EQ(form_->EdNaslovCipa->text().toStdString(), c.address);
   EXPECT_EQ(form_->EdPosZ->text().toStdString(), c.zero);
@@ -134,9 +137,9 @@ TEST_F(ConfigurationViewTest, SelectingEveryGroupNeverReachesTheChip) {
   SetConfiguration(kViews[0].reg48, kViews[0].reg49, kViews[0].reg51);
   // Every group changes its selection, so each raises its click event.
   std::vector<bool> armedAtClicks;
-  for (RadioGroup* group : form_->findChildren<RadioGroup*>()) {
+  for (widgets::RadioGroup* group : form_->findChildren<widgets::RadioGroup*>()) {
     ASSERT_EQ(group->ItemIndex(), -1);
-    QObject::connect(group, &RadioGroup::Click,
+    QObject::connect(group, &widgets::RadioGroup::Click,
                      [&] { armedAtClicks.push_back(state_.FieldEditsArmed); });
   }
   box_->ClearRecord();
@@ -190,4 +193,4 @@ TEST_F(ConfigurationViewTest, DegreesShowFourDecimalsUntilTheNextLiveReadout) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -9,14 +9,17 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "CaptionFit.h"
-#include "GlyphButton.h"
-#include "LogoImage.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
+#include "mainwindow/LogoImage.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 QString TextOf(const QWidget* widget) {
@@ -302,7 +305,7 @@ TEST_F(ControlsTest, EveryControlHasItsPlaceTextStartStateAndHint) {
 TEST_F(ControlsTest, EveryRadioGroupHasItsPlaceCaptionItemsAndHint) {
   for (const GroupCase& g : kGroups) {
     SCOPED_TRACE(g.name);
-    auto* group = Control<RadioGroup>(g.name);
+    auto* group = Control<widgets::RadioGroup>(g.name);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->parentWidget(), form_.get());
     EXPECT_EQ(group->geometry(), g.place);
@@ -352,12 +355,12 @@ TEST_F(ControlsTest, NoCaptionIsCutOff) {
   for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
     const QString text = button->text();
     if (text.isEmpty() || button == form_->CbBeriSkoz ||
-        qobject_cast<RadioGroup*>(button->parentWidget()) != nullptr) {
+        qobject_cast<widgets::RadioGroup*>(button->parentWidget()) != nullptr) {
       continue;  // the wrapping box and the groups' items are measured elsewhere
     }
     SCOPED_TRACE(button->objectName().toStdString());
     const int needed = button->fontMetrics().horizontalAdvance(text);
-    const int available = CaptionRoom(*button);
+    const int available = widgets::CaptionRoom(*button);
     EXPECT_LE(needed, available) << text.toStdString();
   }
   for (QGroupBox* group : form_->findChildren<QGroupBox*>()) {
@@ -367,4 +370,4 @@ TEST_F(ControlsTest, NoCaptionIsCutOff) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

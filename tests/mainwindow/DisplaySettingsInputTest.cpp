@@ -8,11 +8,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
+#include "chart/ChartWindow.h"
+#include "platform/IniSettingsFile.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,9 +127,10 @@ TEST_F(DisplaySettingsInputTest, ASerialThatIsNotUtf8NamesASectionThatComesBack)
   form_->LoadDisplaySettings();
   EXPECT_EQ(Current(), saved);
   EXPECT_EQ(SettingsBytes(), bytes);
-  EXPECT_EQ(IniSettingsFile(SettingsPath()).ReadString(state_.LastOpenedSerial, "Display", ""),
-            "tacho");
+  EXPECT_EQ(
+      platform::IniSettingsFile(SettingsPath()).ReadString(state_.LastOpenedSerial, "Display", ""),
+      "tacho");
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -8,12 +8,15 @@
 
 #include <fstream>
 
-#include "ChartWindow.h"
-#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
-#include "SettingsLocation.h"
+#include "chart/ChartWindow.h"
+#include "platform/IniSettingsFile.h"
+#include "platform/SettingsLocation.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class DisplaySettingsTest : public MainWindowFixture {
@@ -112,8 +115,9 @@ TEST_F(DisplaySettingsTest, WithNoBoxEverOpenedTheSectionWithTheEmptyNameIsUsed)
   state_.SettingsFile.clear();
   Place({11, 12}, {13, 14}, {315, 316});
   form_->SaveDisplaySettings();
-  EXPECT_EQ(IniSettingsFile(folder_ / "orvexa-interface.ini").ReadString("", "DisplayLeft", ""),
-            "13");
+  EXPECT_EQ(
+      platform::IniSettingsFile(folder_ / "orvexa-interface.ini").ReadString("", "DisplayLeft", ""),
+      "13");
   Place({0, 0}, {0, 0}, {400, 400});
   form_->LoadDisplaySettings();
   ExpectPlaced({11, 12}, {13, 14}, {315, 316});
@@ -185,7 +189,7 @@ TEST_P(StoredValueTest, IsAppliedHeldOrIgnored) {
   form_->SetOuterHeight(300);
   Place({50, 60}, {70, 80}, {400, 420});
   form_->Chart->setGeometry(90, 100, 300, 320);
-  ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", c.key, c.value), "");
+  ASSERT_EQ(platform::IniSettingsFile(link_.SettingsPath()).WriteString("", c.key, c.value), "");
   form_->LoadDisplaySettings();
   const int measured = [&] {
     switch (c.measure) {
@@ -243,7 +247,8 @@ TEST_P(StoredModeTest, SelectsThePanelsMode) {
     panel_->RadioButton2->setChecked(true);
   }
   if (c.stored != nullptr) {
-    ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", c.stored), "");
+    ASSERT_EQ(platform::IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", c.stored),
+              "");
   }
   form_->LoadDisplaySettings();
   EXPECT_EQ(panel_->RadioButton2->isChecked(), c.tachoAfter);
@@ -256,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoredModeTest, ::testing::ValuesIn(kModes),
 TEST_F(DisplaySettingsTest, TheModeItAlreadyHasDoesNotRedrawTheDial) {
   Start();
   panel_->RadioButton2->setChecked(true);
-  ASSERT_EQ(IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", "tacho"), "");
+  ASSERT_EQ(platform::IniSettingsFile(link_.SettingsPath()).WriteString("", "Display", "tacho"),
+            "");
   QSignalSpy switches(panel_->RadioButton2, &QRadioButton::toggled);
   form_->LoadDisplaySettings();
   EXPECT_EQ(switches.count(), 0);
@@ -267,9 +273,9 @@ TEST_F(DisplaySettingsTest, AnUnwritableSettingsFileIsReported) {
   std::filesystem::create_directories(link_.SettingsPath());
   Start();
   form_->SaveDisplaySettings();
-  EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{{MessageIcon::Warning, "Error",
-                                       "Unable to write to " + link_.SettingsPath().string()}}));
+  EXPECT_EQ(dialogs_.messages, (std::vector<platform::UserMessage>{
+                                   {platform::MessageIcon::Warning, "Error",
+                                    "Unable to write to " + link_.SettingsPath().string()}}));
 }
 
 // An installed program's display settings come from the file beside it until
@@ -281,8 +287,9 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
   std::filesystem::create_directories(beside.parent_path());
   const std::string shipped = "SettingsTop=22\nSettingsLeft=21\nDisplay=tacho\n";
   std::ofstream(beside, std::ios::binary) << shipped;
-  InterfaceLink installed(state_, driver_, clock_, dialogs_,
-                          ChooseSettingsLocation(program, false, folder_ / "config"));
+  link::InterfaceLink installed(
+      state_, driver_, clock_, dialogs_,
+      platform::ChooseSettingsLocation(program, false, folder_ / "config"));
   Start(&installed);
   form_->LoadDisplaySettings();
   EXPECT_EQ(form_->pos(), QPoint(21, 22));
@@ -291,7 +298,8 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
   Place({31, 32}, {13, 14}, {315, 316});
   form_->SaveDisplaySettings();
   EXPECT_TRUE(dialogs_.messages.empty());
-  const IniSettingsFile user(folder_ / "config" / "orvexa-interface" / "orvexa-interface.ini");
+  const platform::IniSettingsFile user(folder_ / "config" / "orvexa-interface" /
+                                       "orvexa-interface.ini");
   EXPECT_EQ(user.ReadString("", "SettingsLeft", ""), "31");
   EXPECT_EQ(user.ReadString("", "Display", ""), "tacho");
   std::ifstream in(beside, std::ios::binary);
@@ -306,4 +314,4 @@ TEST_F(DisplaySettingsTest, AnInstalledProgramSavesThemInTheUsersFolder) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

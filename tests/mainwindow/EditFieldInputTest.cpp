@@ -5,7 +5,10 @@
 
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 constexpr std::uint8_t kAddress = 5;
@@ -123,4 +126,4 @@ TEST_F(EditFieldInputTest, OnlyTheDigitsZeroToNineMakeAValue) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <functional>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Config = std::array<std::uint16_t, 8>;
@@ -67,17 +70,17 @@ class EepromTest : public MainWindowFixture {
 
   // Records in enabledWhileOpen_ whether the button was enabled while each
   // message was open.
-  void WatchWhileMessagesAreOpen(GlyphButton* button) {
-    dialogs_.whileOpen = [this, button](const UserMessage&) {
+  void WatchWhileMessagesAreOpen(widgets::GlyphButton* button) {
+    dialogs_.whileOpen = [this, button](const platform::UserMessage&) {
       enabledWhileOpen_.push_back(button->isEnabled());
     };
   }
 
-  static std::vector<UserMessage> Error(const std::string& text) {
-    return {{MessageIcon::Warning, "Error", text}};
+  static std::vector<platform::UserMessage> Error(const std::string& text) {
+    return {{platform::MessageIcon::Warning, "Error", text}};
   }
 
-  RadioGroup* Pdee() const { return Control<RadioGroup>("RgPdee"); }
+  widgets::RadioGroup* Pdee() const { return Control<widgets::RadioGroup>("RgPdee"); }
 
   sim::VirtualBox* box_ = nullptr;
   sim::VirtualChip* chip_ = nullptr;
@@ -186,7 +189,7 @@ TEST_F(EepromTest, ReadingFollowsTheStoredAddressAndShowsTheStoredConfiguration)
   EXPECT_EQ(box_->CommandLog().back().request[1], 9 * 2);
   EXPECT_EQ(state_.ChipAddress, 9);
   EXPECT_EQ(form_->EdNaslovCipa->text(), "9");
-  EXPECT_EQ(Control<RadioGroup>("RgACC")->ItemIndex(), 3);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 3);
   EXPECT_EQ(state_.ResolutionCounts, 512);
   EXPECT_TRUE(form_->BtnRead->isEnabled());
 }
@@ -231,4 +234,4 @@ TEST_F(EepromTest, ReadingWritesNothingWhenRegister48CannotBeRead) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -14,14 +14,17 @@
 #include <map>
 #include <set>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
-using Registers = std::array<std::uint16_t, kRegisterCount>;
+using Registers = std::array<std::uint16_t, link::kRegisterCount>;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kAddress = 5;
@@ -32,7 +35,7 @@ constexpr std::uint8_t kNewAddress = 9;
 // first word lacks bit 14, so that programming it is a visible write.
 Registers ChipImage() {
   Registers image{};
-  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
     image[reg] = static_cast<std::uint16_t>(0x0A00 + reg * 3);
   }
   const std::uint16_t config[8] = {
@@ -139,7 +142,7 @@ class FaultMatrixTest : public MainWindowFixture,
     box_ = &driver_.AddBox("ORX001");
     chip_ = &box_->AddChip(kAddress);
     const Registers image = ChipImage();
-    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
       chip_->SetRegister(reg, image[reg]);
     }
     chip_->SetMagnet({.angleDegrees = 123.4, .agcGain = 9});
@@ -166,7 +169,7 @@ class FaultMatrixTest : public MainWindowFixture,
 
   Registers ChipRegisters() {
     Registers registers{};
-    for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+    for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
       registers[reg] = chip_->ReadRegister(reg);  // the outputs as computed now
     }
     return registers;
@@ -451,7 +454,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
   EXPECT_LE(elapsed, operation.budgetMs);
 
   std::set<std::string> shown;
-  for (const UserMessage& message : dialogs_.messages) {
+  for (const platform::UserMessage& message : dialogs_.messages) {
     EXPECT_TRUE(operation.messages.contains(message.text)) << "unexpected: " << message.text;
     EXPECT_TRUE(shown.insert(message.text).second) << "shown twice: " << message.text;
   }
@@ -463,7 +466,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
   // Every word of RegMirror was there before, or came from the chip, or is
   // the file's that the operation loads.
   const Registers chipAfter = ChipRegisters();
-  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
     const std::uint16_t word = state_.RegMirror[reg];
     std::set<std::uint16_t> allowed = {mirrorBefore[reg], chipBefore[reg], chipAfter[reg]};
     if (std::string(operation.name) == "ConfigurationLoad" && reg >= 48) {
@@ -473,7 +476,7 @@ TEST_P(FaultMatrixTest, TheOperationFailsCleanlyAndTheNextTickRecovers) {
     EXPECT_NE(word, kStaleWord) << "RegMirror[" << reg << "]";
   }
   // Every register of the chip is as it was, or as the operation meant.
-  for (std::size_t reg = 0; reg < kRegisterCount; ++reg) {
+  for (std::size_t reg = 0; reg < link::kRegisterCount; ++reg) {
     if (reg >= 32 && reg < 36) {
       continue;  // the outputs are the chip's own
     }
@@ -510,4 +513,4 @@ INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrixTest,
                          });
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

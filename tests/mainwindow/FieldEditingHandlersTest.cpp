@@ -5,11 +5,14 @@
 
 #include <functional>
 
-#include "ConfigFields.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
+#include "chip/ConfigFields.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -23,7 +26,7 @@ class FieldEditingHandlersTest : public MainWindowFixture {
     box_->ClearRecord();
   }
 
-  RadioGroup* Group(const char* name) const { return Control<RadioGroup>(name); }
+  widgets::RadioGroup* Group(const char* name) const { return Control<widgets::RadioGroup>(name); }
 
   // What the window sends for one field edit of `reg` at address 0: read,
   // write, read back.
@@ -41,8 +44,8 @@ class FieldEditingHandlersTest : public MainWindowFixture {
             reg};
   }
 
-  static UserMessage Error(const std::string& text) {
-    return {MessageIcon::Warning, "Error", text};
+  static platform::UserMessage Error(const std::string& text) {
+    return {platform::MessageIcon::Warning, "Error", text};
   }
 
   sim::VirtualBox* box_ = nullptr;
@@ -94,7 +97,7 @@ TEST_F(FieldEditingHandlersTest, SsiItemsAreWrittenAsTheirCodesAndCode10ShowsAsT
   chip_->SetRegister(51, 0x1000);  // code 10, never written by the program
   state_.RegMirror[51] = 0x1000;
   form_->ShowConfiguration();
-  RadioGroup* ssi = Group("RgSSI");
+  widgets::RadioGroup* ssi = Group("RgSSI");
   EXPECT_EQ(ssi->ItemIndex(), 0);
   EXPECT_TRUE(box_->SentBytes().empty());
 
@@ -130,14 +133,14 @@ TEST_F(FieldEditingHandlersTest, AFailedResolutionChangePutsTheGroupBackOnTheChi
     box_->Faults() = {};
     failure.make(box_->Faults());
     std::vector<int> shownWhileTheMessageWasOpen;
-    dialogs_.whileOpen = [&](const UserMessage&) {
+    dialogs_.whileOpen = [&](const platform::UserMessage&) {
       shownWhileTheMessageWasOpen.push_back(Group("RgACC")->ItemIndex());
     };
 
     Group("RgACC")->ItemButton(2)->click();
     dialogs_.whileOpen = nullptr;
     EXPECT_EQ(dialogs_.messages,
-              std::vector<UserMessage>{Error("Reslution change was unsuccessful.")});
+              std::vector<platform::UserMessage>{Error("Reslution change was unsuccessful.")});
     EXPECT_EQ(shownWhileTheMessageWasOpen, std::vector<int>{0});
     EXPECT_EQ(Group("RgACC")->ItemIndex(), 0);
     EXPECT_EQ(state_.ResolutionCounts, 4096);
@@ -160,7 +163,8 @@ TEST_F(FieldEditingHandlersTest, TheTachoScaleIsRedrawnOnlyAfterAnAcknowledgedCh
 
   box_->Faults().refuseWrites = true;
   Group("RgSTH")->ItemButton(3)->click();
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error("STH change was unsuccessful.")});
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<platform::UserMessage>{Error("STH change was unsuccessful.")});
   EXPECT_EQ(Group("RgSTH")->ItemIndex(), 0);
   EXPECT_EQ(state_.TachoFullScale, 2048.0);
   EXPECT_EQ(panel_->ImgView->picture(), scale2048);
@@ -217,7 +221,7 @@ TEST_F(FieldEditingHandlersTest, ARefusedChoiceLeavesTheDependentControlsAsTheCh
     dialogs_.messages.clear();
 
     Group(row.control)->ItemButton(1 - row.heldItem)->click();
-    EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error(row.message)});
+    EXPECT_EQ(dialogs_.messages, std::vector<platform::UserMessage>{Error(row.message)});
     EXPECT_EQ(Group(row.control)->ItemIndex(), row.heldItem);
     for (const auto& [name, enabled] : row.enabled) {
       EXPECT_EQ(Control(name)->isEnabled(), enabled) << name;
@@ -233,7 +237,8 @@ TEST_F(FieldEditingHandlersTest, AFieldWhoseRegisterCannotBeReadIsNotWritten) {
   box_->Faults().replyFaultCommand = 'Y';
   box_->Faults().replyFaultCount = 1;
   Group("RgDAC")->SetItemIndex(2);
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{Error("DAC change was unsuccessful.")});
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<platform::UserMessage>{Error("DAC change was unsuccessful.")});
   EXPECT_EQ(box_->SentBytes(), (Bytes{'Y', 1, 51}));
   EXPECT_EQ(chip_->StoredRegister(51), 0x0600);
 }
@@ -268,4 +273,4 @@ TEST_F(FieldEditingHandlersTest, AnEditWaitsUntilARunningPollTickHasEnded) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

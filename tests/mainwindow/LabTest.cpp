@@ -17,14 +17,17 @@
 #include <fstream>
 #include <numeric>
 
-#include "ChartWindow.h"
-#include "ErrorCurvePlot.h"
-#include "HistogramPlot.h"
-#include "LabFigures.h"
-#include "LabWindow.h"
 #include "MainWindowFixture.h"
+#include "chart/ChartWindow.h"
+#include "lab/ErrorCurvePlot.h"
+#include "lab/HistogramPlot.h"
+#include "lab/LabFigures.h"
+#include "lab/LabWindow.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 double PhaseDifference(double a, double b) {
@@ -261,4 +264,4 @@ TEST_F(LabTest, TheReportHoldsEveryFigureAndThePlots) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

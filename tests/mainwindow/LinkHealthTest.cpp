@@ -4,9 +4,12 @@
 #include <QRegularExpression>
 
 #include "MainWindowFixture.h"
-#include "SpeedButton.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 const QColor kRed(255, 0, 0);
@@ -141,4 +144,4 @@ TEST_F(LinkHealthTest, AReconnectedBoxStartsAFreshRecord) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -10,29 +10,29 @@
 #include <string>
 #include <vector>
 
-#include "AnaloguePanel.h"
-#include "DesktopServices.h"
-#include "InterfaceLink.h"
-#include "ProcessPriority.h"
-#include "Readout.h"
 #include "RecordingDialogs.h"
-#include "SimDriver.h"
-#include "SystemServices.h"
 #include "TestFolderName.h"
-#include "USBtoOrvexa_Main.h"
-#include "USBtoOrvexa_Variables.h"
-#include "VirtualClock.h"
+#include "chip/Readout.h"
+#include "link/InterfaceLink.h"
+#include "link/USBtoOrvexa_Variables.h"
+#include "mainwindow/USBtoOrvexa_Main.h"
+#include "panel/AnaloguePanel.h"
+#include "platform/DesktopServices.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SystemServices.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 
-class FakePriority final : public ProcessPriority {
+class FakePriority final : public platform::ProcessPriority {
  public:
-  std::uint32_t GetPriorityClass() override { return kNormalPriorityClass; }
+  std::uint32_t GetPriorityClass() override { return platform::kNormalPriorityClass; }
   bool SetPriorityClass(std::uint32_t) override { return true; }
 };
 
 // Counts wake-ups instead of touching the desktop.
-class FakeScreenSaver final : public ScreenSaver {
+class FakeScreenSaver final : public platform::ScreenSaver {
  public:
   std::optional<bool> IsRunning() override {
     ++questions;
@@ -47,7 +47,7 @@ class FakeScreenSaver final : public ScreenSaver {
   std::vector<std::intptr_t> keysSentTo;
 };
 
-class FakeUrlOpener final : public UrlOpener {
+class FakeUrlOpener final : public platform::UrlOpener {
  public:
   void Open(const std::string& url) override { opened.push_back(url); }
   std::vector<std::string> opened;
@@ -81,13 +81,14 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   // The windows on the fixture's link, or on `link`.
-  void Start(InterfaceLink* link = nullptr) { StartOn(link != nullptr ? *link : link_); }
+  void Start(link::InterfaceLink* link = nullptr) { StartOn(link != nullptr ? *link : link_); }
 
   // The window on a link through `driver`, a wrapper of driver_ that watches
   // or changes some of its calls.
-  void StartThrough(FtDriver& driver) {
-    throughLink_ = std::make_unique<InterfaceLink>(
-        state_, driver, clock_, dialogs_, SettingsBesideExecutable(folder_ / "orvexa-interface"));
+  void StartThrough(ftdi::FtDriver& driver) {
+    throughLink_ = std::make_unique<link::InterfaceLink>(
+        state_, driver, clock_, dialogs_,
+        platform::SettingsBesideExecutable(folder_ / "orvexa-interface"));
     StartOn(*throughLink_);
   }
 
@@ -106,7 +107,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // The readout labels against the outputs `chip` has now.
   void ExpectReadoutOf(sim::VirtualChip& chip) const {
-    SharedState expected = state_;
+    link::SharedState expected = state_;
     for (std::size_t reg = 32; reg < 36; ++reg) {
       expected.RegMirror[reg] = chip.ReadRegister(reg);
     }
@@ -126,26 +127,26 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{5000};
+  platform::VirtualClock clock_{5000};
   sim::SimDriver driver_{clock_};
   RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_{state_, driver_, clock_, dialogs_,
-                      SettingsBesideExecutable(folder_ / "orvexa-interface")};
+  link::SharedState state_;
+  link::InterfaceLink link_{state_, driver_, clock_, dialogs_,
+                            platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
   FakePriority priority_;
-  SystemServices system_{clock_, priority_};
+  platform::SystemServices system_{clock_, priority_};
   FakeScreenSaver screenSaver_;
   FakeUrlOpener urlOpener_;
-  std::unique_ptr<InterfaceLink> throughLink_;
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<TForm2> panel_;
+  std::unique_ptr<link::InterfaceLink> throughLink_;
+  std::unique_ptr<mainwindow::TForm1> form_;
+  std::unique_ptr<panel::TForm2> panel_;
 
  private:
-  void StartOn(InterfaceLink& link) {
-    form_ = std::make_unique<TForm1>(MainWindowServices{state_, link, system_, dialogs_, clock_,
-                                                        screenSaver_, urlOpener_, kMakerAddress});
+  void StartOn(link::InterfaceLink& link) {
+    form_ = std::make_unique<mainwindow::TForm1>(mainwindow::MainWindowServices{
+        state_, link, system_, dialogs_, clock_, screenSaver_, urlOpener_, kMakerAddress});
     form_->Timer1->stop();
-    panel_ = std::make_unique<TForm2>(form_.get());
+    panel_ = std::make_unique<panel::TForm2>(form_.get());
     form_->SetPanel(panel_.get());
   }
 };

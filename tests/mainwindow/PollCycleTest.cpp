@@ -8,19 +8,24 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
+#include "widgets/GlyphButton.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const UserMessage kMoreThanOneChip{MessageIcon::Warning, "Error",
-                                   "It is not allowed to connected more than one Orvexa!"};
-const UserMessage kReadingFailed{MessageIcon::Warning, "Error", "The reading was unsuccessful."};
+const platform::UserMessage kMoreThanOneChip{
+    platform::MessageIcon::Warning, "Error",
+    "It is not allowed to connected more than one Orvexa!"};
+const platform::UserMessage kReadingFailed{platform::MessageIcon::Warning, "Error",
+                                           "The reading was unsuccessful."};
 
 class PollCycleTest : public MainWindowFixture {
  protected:
@@ -189,7 +194,7 @@ TEST_F(PollCycleTest, TwoChipsGiveTheWarningAndDisableTheSettings) {
   QuietTick();
   box.ClearRecord();
   ScanTick();
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{kMoreThanOneChip});
+  EXPECT_EQ(dialogs_.messages, std::vector<platform::UserMessage>{kMoreThanOneChip});
   ExpectSettingsEnabled(false);
   EXPECT_FALSE(form_->CbBeriSkoz->isEnabled());
   EXPECT_TRUE(form_->BtnOFF->isEnabled());
@@ -245,8 +250,8 @@ TEST_F(PollCycleTest, TheChipsAreToldOfAgainAfterPowerOffAndOnAndAfterAReplug) {
   QuietTick();
   ASSERT_EQ(form_->StatusPanelText(0), "Interface connected");
   form_->BtnON->click();
-  EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{kMoreThanOneChip, kMoreThanOneChip, kMoreThanOneChip}));
+  EXPECT_EQ(dialogs_.messages, (std::vector<platform::UserMessage>{
+                                   kMoreThanOneChip, kMoreThanOneChip, kMoreThanOneChip}));
 }
 
 TEST_F(PollCycleTest, LosingTheBoxUnticksContinuousRefreshAndReconnectingWorks) {
@@ -316,7 +321,7 @@ TEST_F(PollCycleTest, AFailedReloadWarnsAndLeavesPowerDownCleared) {
   box.Faults().replyFaultCommand = 'W';
   box.Faults().replyFaultCount = 1;
   ScanTick();
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{kReadingFailed});
+  EXPECT_EQ(dialogs_.messages, std::vector<platform::UserMessage>{kReadingFailed});
   EXPECT_EQ(chip.StoredRegister(48), 0x0000);
   EXPECT_EQ(form_->RgPdee->ItemIndex(), -1);
 }
@@ -354,7 +359,7 @@ TEST_F(PollCycleTest, PowerOnWithTwoChipsWarnsAndDoesNotReload) {
   form_->BtnOFFClick();
   box.ClearRecord();
   form_->BtnONClick();
-  EXPECT_EQ(dialogs_.messages, std::vector<UserMessage>{kMoreThanOneChip});
+  EXPECT_EQ(dialogs_.messages, std::vector<platform::UserMessage>{kMoreThanOneChip});
   EXPECT_EQ(Commands(box, 'W'), 0);
 }
 
@@ -374,7 +379,7 @@ TEST_F(PollCycleTest, ATickWhileAnEarlierTickShowsABoxReturnsAtOnce) {
   Start();
   std::size_t sentByNestedTicks = 0;
   bool busyWhileOpen = false;
-  dialogs_.whileOpen = [&](const UserMessage&) {
+  dialogs_.whileOpen = [&](const platform::UserMessage&) {
     busyWhileOpen = state_.PollBusy;
     const std::size_t before = box.SentBytes().size();
     // The timer keeps firing while the box is open, in and out of the scan
@@ -442,4 +447,4 @@ TEST_F(PollCycleTest, AReconnectionFailureIsShownOnceUntilTheDeviceListChanges) 
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

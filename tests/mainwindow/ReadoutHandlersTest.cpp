@@ -13,10 +13,13 @@
 #include <locale>
 
 #include "MainWindowFixture.h"
-#include "SpeedButton.h"
-#include "StaleLook.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/StaleLook.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Outputs = std::array<std::uint16_t, 4>;  // registers 32 to 35
@@ -301,7 +304,7 @@ TEST_F(ReadoutHandlersTest, AFailedReadShowsNoDataAndKeepsTheRest) {
   // What is kept is no longer current, and drawn so.
   EXPECT_TRUE(form_->ReadoutStale());
   for (QLabel* label : {form_->LblPosRel, form_->LabelPOSInc, form_->LabelPOSdeg}) {
-    EXPECT_EQ(FontColour(label), StaleTextColour()) << label->objectName().toStdString();
+    EXPECT_EQ(FontColour(label), widgets::StaleTextColour()) << label->objectName().toStdString();
   }
   EXPECT_TRUE(form_->LblPosRel->Flagged());
   EXPECT_TRUE(panel_->Stale());
@@ -421,7 +424,7 @@ TEST_F(ReadoutHandlersTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
   EXPECT_EQ(screenSaver_.questions, 1);
 
   screenSaver_.running = true;
-  screenSaver_.window = ScreenSaver::kNoWindow;
+  screenSaver_.window = platform::ScreenSaver::kNoWindow;
   ReadOnce({80, 0, 0, 0});
   EXPECT_EQ(screenSaver_.questions, 2);
   EXPECT_TRUE(screenSaver_.keysSentTo.empty());
@@ -435,4 +438,4 @@ TEST_F(ReadoutHandlersTest, TheWakeCheckFollowsThePositionItLastFiredAt) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

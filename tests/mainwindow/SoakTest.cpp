@@ -117,8 +117,8 @@ class SoakTest : public MainWindowFixture {
     EXPECT_LE(box_->CommandLog().size(), sim::VirtualBox::kCommandLogLength);
     EXPECT_LE(state_.FoundAddresses.size(), 1u);
     EXPECT_LE(state_.DeviceInfoList.size(), 1u);
-    EXPECT_EQ(state_.TxBuffer.size(), kLinkBufferSize);
-    EXPECT_EQ(state_.RxBuffer.size(), kLinkBufferSize);
+    EXPECT_EQ(state_.TxBuffer.size(), link::kLinkBufferSize);
+    EXPECT_EQ(state_.RxBuffer.size(), link::kLinkBufferSize);
     EXPECT_EQ(state_.TxCount, 0);
     // Every handle of a lost box was given back: one is open.
     EXPECT_EQ(driver_.CallCount(sim::FtCall::OpenEx) - driver_.CallCount(sim::FtCall::Close), 1);

@@ -8,9 +8,12 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
-#include "StaleLook.h"
+#include "widgets/StaleLook.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class StaleMarkingTest : public MainWindowFixture {
@@ -21,7 +24,7 @@ class StaleMarkingTest : public MainWindowFixture {
     TickFor(1100);  // the chip is found, the settings usable
   }
 
-  std::vector<ReadoutLabel*> Labels() const {
+  std::vector<widgets::ReadoutLabel*> Labels() const {
     return {form_->LblPosRel, form_->LblPosAbs,   form_->LblMagnetSt, form_->LblAGCgain,
             form_->LblTaho,   form_->LabelPOSdeg, form_->LabelPOSInc};
   }
@@ -29,9 +32,9 @@ class StaleMarkingTest : public MainWindowFixture {
   // Every view greyed, or none.
   void ExpectStale(bool stale) const {
     EXPECT_EQ(form_->ReadoutStale(), stale);
-    for (const ReadoutLabel* label : Labels()) {
+    for (const widgets::ReadoutLabel* label : Labels()) {
       const QColor colour = label->palette().color(QPalette::WindowText);
-      EXPECT_EQ(colour == StaleTextColour(), stale) << label->objectName().toStdString();
+      EXPECT_EQ(colour == widgets::StaleTextColour(), stale) << label->objectName().toStdString();
     }
     EXPECT_EQ(panel_->Stale(), stale);
   }
@@ -108,4 +111,4 @@ TEST_F(StaleMarkingTest, AReloadedConfigurationIsCurrent) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

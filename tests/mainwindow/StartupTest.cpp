@@ -3,9 +3,12 @@
 #include <QTimer>
 
 #include "MainWindowFixture.h"
-#include "StatusBar.h"
+#include "mainwindow/StatusBar.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -108,4 +111,4 @@ TEST_F(StartupTest, TheHeaderIsLaidOutAcrossTheWindow) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

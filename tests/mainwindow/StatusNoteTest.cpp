@@ -2,10 +2,13 @@
 // READ, gone again before 5 s have passed.
 #include <functional>
 
-#include "GlyphButton.h"
 #include "MainWindowFixture.h"
+#include "widgets/GlyphButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class StatusNoteTest : public MainWindowFixture {
@@ -68,4 +71,4 @@ TEST_F(StatusNoteTest, AFailureIsNotNoted) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

@@ -4,12 +4,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "IniSettingsFile.h"
-#include "LogoImage.h"
 #include "MainWindowFixture.h"
-#include "SpeedButton.h"
+#include "mainwindow/LogoImage.h"
+#include "platform/IniSettingsFile.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class WindowLayoutTest : public MainWindowFixture {
@@ -133,7 +136,7 @@ TEST_F(WindowLayoutTest, LeavingThePanelUnfoldsAFoldedSettingsArea) {
 TEST_F(WindowLayoutTest, GraphicRepresentationShowsThePanelWithoutTheDisplaySettings) {
   Start();
   form_->Timer1Timer();
-  const IniSettingsFile settings(link_.SettingsPath());
+  const platform::IniSettingsFile settings(link_.SettingsPath());
   ASSERT_EQ(settings.WriteStrings("", {{"DisplayTop", "6"}, {"DisplayLeft", "5"}}), "");
 
   form_->CbRelPosPnl->setChecked(false);
@@ -151,14 +154,14 @@ TEST_F(WindowLayoutTest, GraphicRepresentationShowsThePanelWithoutTheDisplaySett
 
 TEST_F(WindowLayoutTest, ShowDisplayPutsThePanelAtItsStoredPlaceAfterAPause) {
   Start();
-  const IniSettingsFile settings(link_.SettingsPath());
+  const platform::IniSettingsFile settings(link_.SettingsPath());
   ASSERT_EQ(settings.WriteStrings("", {{"DisplayTop", "6"}, {"DisplayLeft", "5"}}), "");
   form_->cbDisplay->setChecked(false);
   const std::int64_t before = clock_.Now();
   form_->cbDisplay->setChecked(true);
   // The first showing centres the panel; the second load moves it back.
   EXPECT_EQ(panel_->pos(), QPoint(5, 6));
-  EXPECT_GE(clock_.Now() - before, 10 * VirtualClock::kFrequency / 1000);
+  EXPECT_GE(clock_.Now() - before, 10 * platform::VirtualClock::kFrequency / 1000);
 }
 
 TEST_F(WindowLayoutTest, ShowingThePanelRefreshesTheReadoutOnlyWhileTheChipIsPowered) {
@@ -184,4 +187,4 @@ TEST_F(WindowLayoutTest, TheLogoOpensTheMakersWebAddress) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

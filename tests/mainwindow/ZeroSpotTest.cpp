@@ -3,7 +3,10 @@
 
 #include "MainWindowFixture.h"
 
-namespace orvexa::testing {
+namespace orvexa::mainwindow {
+
+using testing::MainWindowFixture;
+
 namespace {
 
 class ZeroSpotTest : public MainWindowFixture {
@@ -42,8 +45,8 @@ TEST_F(ZeroSpotTest, ARefusedZeroWriteShowsItsMessageOnceAndKeepsTheField) {
   box_->Faults().refuseWrites = true;
   ClickZeroSpot();
   EXPECT_EQ(dialogs_.messages,
-            (std::vector<UserMessage>{
-                {MessageIcon::Warning, "Error", "The zero position change was unsuccessful."}}));
+            (std::vector<platform::UserMessage>{{platform::MessageIcon::Warning, "Error",
+                                                 "The zero position change was unsuccessful."}}));
   EXPECT_EQ(form_->EdPosZ->text(), "0");
   EXPECT_EQ(chip_->StoredRegister(49), 0xB000 | 77);
 }
@@ -57,4 +60,4 @@ TEST_F(ZeroSpotTest, WithoutOutputsNothingIsWrittenOrShown) {
 }
 
 }  // namespace
-}  // namespace orvexa::testing
+}  // namespace orvexa::mainwindow

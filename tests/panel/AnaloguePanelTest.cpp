@@ -10,12 +10,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "AnaloguePanel.h"
-#include "DialRules.h"
 #include "PanelTestSupport.h"
-#include "PictureNames.h"
+#include "panel/AnaloguePanel.h"
+#include "panel/DialRules.h"
+#include "pictures/PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 using testing::Near;
@@ -334,4 +334,4 @@ TEST(AnaloguePanelWindow, DeactivationReportsOnlyAHandOverWithinTheProgram) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "DialPictures.h"
 #include "PanelTestSupport.h"
-#include "PictureNames.h"
+#include "panel/DialPictures.h"
+#include "pictures/PictureNames.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 using testing::PlainPicture;
@@ -67,4 +67,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LookupCase>& row) { return row.param.name; });
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel

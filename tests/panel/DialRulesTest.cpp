@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DialRules.h"
+#include "panel/DialRules.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 TEST(NeedleAngles, FollowTheFractionsOfFullScale) {
@@ -124,4 +124,4 @@ TEST(ZeroSpot, BoundsAreExcludedAndMeasuredInTheCentredSquare) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <vector>
 
-#include "LayeredImageView.h"
 #include "PanelTestSupport.h"
+#include "panel/LayeredImageView.h"
 
-namespace orvexa {
+namespace orvexa::panel {
 namespace {
 
 using testing::Near;
@@ -291,4 +291,4 @@ TEST_F(LayeredImageViewTest, MouseIsReportedInWidgetPixels) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::panel

@@ -12,11 +12,11 @@
 #include <unistd.h>
 #endif
 
-#include "AtomicFile.h"
-#include "PathText.h"
 #include "TestFolderName.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathText.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,4 +233,4 @@ TEST_F(AtomicFileTest, ANewFileGetsTheDefaultPermissions) {
 #endif
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -2,9 +2,9 @@
 
 #include <regex>
 
-#include "ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 TEST(ProgramVersionTest, FormatsTheFourHalvesOfTheTwoWords) {
@@ -19,4 +19,4 @@ TEST(ProgramVersionTest, TheBuiltVersionHasFourNumbers) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "IniSettingsFile.h"
+#include "platform/IniSettingsFile.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,4 +106,4 @@ TEST_F(SettingsFileTest, TextsTheFileCannotHoldAreRefusedAndTheFileKept) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "SettingsLocation.h"
+#include "platform/SettingsLocation.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,4 +49,4 @@ TEST(SettingsLocationTest, TheFileIsBesideTheProgramOrInTheUsersFolder) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "SystemServices.h"
-#include "VirtualClock.h"
+#include "platform/SystemServices.h"
+#include "platform/VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 class FakePriority final : public ProcessPriority {
@@ -56,4 +56,4 @@ TEST_F(SystemServicesTest, VersionTextIsTheProjectVersion) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

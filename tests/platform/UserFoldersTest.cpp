@@ -10,12 +10,12 @@
 #include <unistd.h>
 #endif
 
-#include "PathText.h"
 #include "ScopedVariable.h"
 #include "TestFolderName.h"
-#include "UserFolders.h"
+#include "platform/PathText.h"
+#include "platform/UserFolders.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,4 +118,4 @@ TEST(UserFoldersTest, AWritableFolderIsOneThisProcessMayCreateFilesIn) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

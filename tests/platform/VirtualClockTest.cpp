@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
 
-namespace orvexa {
+namespace orvexa::platform {
 namespace {
 
 TEST(VirtualClockTest, SleepMovesTheTickCountAndTheCounterTogether) {
@@ -32,4 +32,4 @@ TEST(VirtualClockTest, EachCounterReadMovesTimeOnSoBusyWaitsEnd) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::platform

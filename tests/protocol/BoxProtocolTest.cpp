@@ -1,6 +1,6 @@
 // The byte format against bytes written out by hand: a request built here
 // must be what the box expects, and only such requests are taken apart.
-#include "BoxProtocol.h"
+#include "protocol/BoxProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "VirtualChip.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::sim {
 namespace {
@@ -33,7 +33,7 @@ class AngleErrorTest : public ::testing::Test {
     return readouts;
   }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   VirtualChip chip_{clock_, 5};
 };
 

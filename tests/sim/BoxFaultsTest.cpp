@@ -3,8 +3,8 @@
 #include <string>
 
 #include "SimTestHelpers.h"
-#include "VirtualBox.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim {
 namespace {
@@ -27,7 +27,7 @@ class BoxFaultsTest : public ::testing::Test {
 
   Bytes Ask(const Bytes& request) { return Exchange(box_, clock_, request); }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   VirtualBox box_{clock_, "OX0001"};
   VirtualChip* chip_ = nullptr;
 };

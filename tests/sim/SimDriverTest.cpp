@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "SimDriver.h"
 #include "SimTestHelpers.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::sim {
 namespace {
@@ -58,7 +58,7 @@ class SimDriverTest : public ::testing::Test {
     return status;
   }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   SimDriver driver_{clock_};
   VirtualBox& box_;
 };

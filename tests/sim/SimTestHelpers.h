@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "VirtualBox.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim::testing {
 
@@ -22,7 +22,7 @@ inline Bytes TakeAll(VirtualBox& box) {
 }
 
 // Sends one command and collects its reply once the box's latency has passed.
-inline Bytes Exchange(VirtualBox& box, VirtualClock& clock, const Bytes& request) {
+inline Bytes Exchange(VirtualBox& box, platform::VirtualClock& clock, const Bytes& request) {
   Send(box, request);
   clock.AdvanceMs(box.ReplyLatencyMs());
   return TakeAll(box);

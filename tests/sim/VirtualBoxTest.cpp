@@ -3,8 +3,8 @@
 #include <string>
 
 #include "SimTestHelpers.h"
-#include "VirtualBox.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualBox.h"
 
 namespace orvexa::sim {
 namespace {
@@ -34,7 +34,7 @@ class VirtualBoxTest : public ::testing::Test {
 
   Bytes Ask(const Bytes& request) { return Exchange(box_, clock_, request); }
 
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   VirtualBox box_{clock_, "OX0001"};
   VirtualChip* chip_ = nullptr;
 };
@@ -125,7 +125,7 @@ TEST_F(VirtualBoxTest, ScanReportsEachAddressOnceInAscendingOrder) {
 }
 
 TEST(VirtualBoxLatencyTest, ReplyArrivesAfterTheLatencyAcrossATickWrap) {
-  VirtualClock clock(0xFFFFFFF8u);
+  platform::VirtualClock clock(0xFFFFFFF8u);
   VirtualBox box(clock, "OX0001");
   EXPECT_EQ(box.ReplyLatencyMs(), VirtualBox::kDefaultLatencyMs);
   box.SetReplyLatencyMs(16);
@@ -153,7 +153,8 @@ TEST_F(VirtualBoxTest, RegisterValuesAreTakenWhenTheCommandIsHandled) {
 TEST_F(VirtualBoxTest, OutputsOfOneReplyAreTakenAtOneMoment) {
   chip_->SetRegister(49, 0);
   chip_->SetMagnet({.speedHz = 1.0});
-  clock_.SetCounterReadStep(VirtualClock::kFrequency / 100);  // each look at the time: 10 ms
+  clock_.SetCounterReadStep(platform::VirtualClock::kFrequency /
+                            100);  // each look at the time: 10 ms
 
   for (const Bytes& request : {Bytes{'V', 10}, Bytes{'W', 10}}) {
     const std::size_t first = request[0] == 86 ? 0 : 2 * 32;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "VirtualChip.h"
-#include "VirtualClock.h"
+#include "platform/VirtualClock.h"
+#include "sim/VirtualChip.h"
 
 namespace orvexa::sim {
 namespace {
@@ -12,7 +12,7 @@ constexpr std::uint16_t kWarning = 0x8000;
 
 class VirtualChipTest : public ::testing::Test {
  protected:
-  VirtualClock clock_;
+  platform::VirtualClock clock_;
   VirtualChip chip_{clock_, 5};
 };
 
@@ -117,7 +117,7 @@ class PositionTest : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(PositionTest, RelativeAndAbsolutePositionFollowTheConfiguration) {
   const PositionCase& c = GetParam();
-  VirtualClock clock;
+  platform::VirtualClock clock;
   VirtualChip chip(clock, 1);
   chip.SetRegister(49, c.reg49);
   chip.SetRegister(51, c.reg51);
@@ -164,7 +164,7 @@ class DistanceTest : public ::testing::TestWithParam<DistanceCase> {};
 
 TEST_P(DistanceTest, DistanceSetsFlagsAndGain) {
   const DistanceCase& c = GetParam();
-  VirtualClock clock;
+  platform::VirtualClock clock;
   VirtualChip chip(clock, 1);
   chip.SetMagnet({.angleDegrees = 90.0, .distance = c.distance, .agcGain = 6});
 
@@ -192,7 +192,7 @@ class TachoTest : public ::testing::TestWithParam<TachoCase> {};
 
 TEST_P(TachoTest, SpeedIsScaledToTheTachoRange) {
   const TachoCase& c = GetParam();
-  VirtualClock clock;
+  platform::VirtualClock clock;
   VirtualChip chip(clock, 1);
   chip.SetRegister(51, static_cast<std::uint16_t>(c.rangeItem << 6));
   chip.SetMagnet({.speedHz = c.speedHz, .agcGain = 0});

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "InterfaceLink.h"
 #include "RecordingDialogs.h"
-#include "SimDriver.h"
 #include "TestFolderName.h"
-#include "VirtualClock.h"
+#include "link/InterfaceLink.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::testing {
 
@@ -24,7 +24,7 @@ class LinkFixture : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / TestFolderName()),
         driver_(clock_),
         link_(state_, driver_, clock_, dialogs_,
-              SettingsBesideExecutable(folder_ / "orvexa-interface")) {
+              platform::SettingsBesideExecutable(folder_ / "orvexa-interface")) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     state_.LinkBaudRate = 250000;
@@ -70,11 +70,11 @@ class LinkFixture : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  VirtualClock clock_{1000};
+  platform::VirtualClock clock_{1000};
   sim::SimDriver driver_;
   RecordingDialogs dialogs_;
-  SharedState state_;
-  InterfaceLink link_;
+  link::SharedState state_;
+  link::InterfaceLink link_;
 };
 
 }  // namespace orvexa::testing

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "UserDialogs.h"
+#include "platform/UserDialogs.h"
 
 namespace orvexa::testing {
 
 // Records every box and question in order and answers questions and file
 // dialogs from queues. A hook runs while a box is "open", to reproduce what
 // happens meanwhile.
-class RecordingDialogs final : public UserDialogs {
+class RecordingDialogs final : public platform::UserDialogs {
  public:
-  void ShowMessage(const UserMessage& message) override {
+  void ShowMessage(const platform::UserMessage& message) override {
     messages.push_back(message);
     if (whileOpen) {
       whileOpen(message);
     }
   }
-  bool AskYesNo(const UserMessage& question) override {
+  bool AskYesNo(const platform::UserMessage& question) override {
     questions.push_back(question);
     if (whileOpen) {
       whileOpen(question);
@@ -33,11 +33,11 @@ class RecordingDialogs final : public UserDialogs {
     yesNoAnswers.pop_front();
     return answer;
   }
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
+  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions& options) override {
     lastFileOptions = options;
     return NextAnswer();
   }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override {
+  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions& options) override {
     lastFileOptions = options;
     return NextAnswer();
   }
@@ -50,12 +50,12 @@ class RecordingDialogs final : public UserDialogs {
     return texts;
   }
 
-  std::vector<UserMessage> messages;
+  std::vector<platform::UserMessage> messages;
   std::deque<std::optional<std::string>> fileAnswers;  // nullopt: cancel
-  std::vector<UserMessage> questions;
+  std::vector<platform::UserMessage> questions;
   std::deque<bool> yesNoAnswers;  // none left: No
-  FileDialogOptions lastFileOptions;
-  std::function<void(const UserMessage&)> whileOpen;
+  platform::FileDialogOptions lastFileOptions;
+  std::function<void(const platform::UserMessage&)> whileOpen;
 
  private:
   std::optional<std::string> NextAnswer() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "CheckedHandlers.h"
+#include "widgets/CheckedHandlers.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 class CheckedHandlersTest : public ::testing::Test {
@@ -65,4 +65,4 @@ TEST_F(CheckedHandlersTest, ARadioButtonHandlerRunsOnlyWhenItBecomesChecked) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

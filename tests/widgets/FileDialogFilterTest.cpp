@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "FileDialogFilter.h"
+#include "widgets/FileDialogFilter.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 struct Conversion {
@@ -39,4 +39,4 @@ TEST(FileDialogFilterTest, TheDefaultExtensionBecomesABareSuffix) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "GlyphButton.h"
+#include "widgets/GlyphButton.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 TEST(GlyphButtonTest, TheCaptionIsBoldInTheParentsFont) {
@@ -38,4 +38,4 @@ TEST(GlyphButtonTest, TheSecondImageOfTheStripIsTheDisabledLook) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "OpaqueLabel.h"
+#include "widgets/OpaqueLabel.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 // Counts the paint events a widget receives.
@@ -168,4 +168,4 @@ TEST(OpaqueLabelTest, ARepaintPaintsTheLabelAloneNotTheParentBeneath) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "ModalAnswer.h"
-#include "QtUserDialogs.h"
+#include "widgets/QtUserDialogs.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 using orvexa::testing::ModalAnswer;
@@ -31,22 +31,25 @@ void TypeName(QFileDialog& dialog, const QString& directory, const QString& name
   nameField->setText(name);
 }
 
-const FileDialogOptions kConfigurationFile{"Orvexa configuration file|*.orx", "*.orx", true};
+const platform::FileDialogOptions kConfigurationFile{"Orvexa configuration file|*.orx", "*.orx",
+                                                     true};
 
 TEST(QtUserDialogsTest, AMessageBoxHasOneOkButtonItsIconAndCaption) {
   const QString previousName = QGuiApplication::applicationDisplayName();
   QGuiApplication::setApplicationDisplayName("Orvexa interface");
   struct Case {
-    UserMessage message;
+    platform::UserMessage message;
     QMessageBox::Icon icon;
     QString title;
   };
   const std::vector<Case> cases = {
-      {{MessageIcon::Warning, "Error", "REG35 change was unsuccessful."},
+      {{platform::MessageIcon::Warning, "Error", "REG35 change was unsuccessful."},
        QMessageBox::Warning,
        "Error"},
-      {{MessageIcon::Error, "", "FT_Open failed"}, QMessageBox::Critical, "Orvexa interface"},
-      {{MessageIcon::None, "", "Done."}, QMessageBox::NoIcon, "Orvexa interface"},
+      {{platform::MessageIcon::Error, "", "FT_Open failed"},
+       QMessageBox::Critical,
+       "Orvexa interface"},
+      {{platform::MessageIcon::None, "", "Done."}, QMessageBox::NoIcon, "Orvexa interface"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message.text);
@@ -74,8 +77,9 @@ TEST(QtUserDialogsTest, AQuestionIsAnsweredYesOnlyByItsYesButton) {
        false},
       {"closed", [](QMessageBox& box) { box.reject(); }, false},
   };
-  const UserMessage question{MessageIcon::Warning, "",
-                             "Loading this file moves the chip to bus address 9. Continue?"};
+  const platform::UserMessage question{
+      platform::MessageIcon::Warning, "",
+      "Loading this file moves the chip to bus address 9. Continue?"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QString shownText;
@@ -105,7 +109,7 @@ TEST(QtUserDialogsTest, AMessageIsShownAsPlainTextUntilOkIsPressed) {
   });
 
   QtUserDialogs dialogs;
-  dialogs.ShowMessage({MessageIcon::Warning, "Error", text});
+  dialogs.ShowMessage({platform::MessageIcon::Warning, "Error", text});
 
   EXPECT_EQ(shownText.toStdString(), text);
   EXPECT_EQ(shownFormat, Qt::PlainText);
@@ -150,8 +154,8 @@ TEST_F(QtUserDialogsFileTest, ANameTypedWithoutExtensionGetsTheDefaultOne) {
 }
 
 TEST_F(QtUserDialogsFileTest, TheSuggestedNameInTheStartFolderIsTakenAsItStands) {
-  FileDialogOptions options{"CSV files|*.csv", "csv", true, folder_.path().toStdString(),
-                            "readouts.csv"};
+  platform::FileDialogOptions options{"CSV files|*.csv", "csv", true, folder_.path().toStdString(),
+                                      "readouts.csv"};
   ModalAnswer answer([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
   EXPECT_EQ(dialogs_.AskSaveFileName(options), PathOf("readouts.csv").toStdString());
 }
@@ -182,7 +186,7 @@ TEST_F(QtUserDialogsFileTest, SavingOverAnExistingFileAsksFirstWhenTold) {
 
   for (const bool confirm : {true, false}) {
     SCOPED_TRACE(confirm);
-    FileDialogOptions options = kConfigurationFile;
+    platform::FileDialogOptions options = kConfigurationFile;
     options.confirmOverwrite = confirm;
     bool asked = false;
     ModalAnswer answer([&](QWidget* modal) {
@@ -204,4 +208,4 @@ TEST_F(QtUserDialogsFileTest, SavingOverAnExistingFileAsksFirstWhenTold) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 const QStringList kResolutions = {"4096", "2048", "1024", "512", "256", "128", "64", "32"};
@@ -228,4 +228,4 @@ TEST_F(RadioGroupTest, EachTextLiesNearerItsOwnIndicatorThanTheNext) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "RadioItemCells.h"
+#include "widgets/RadioItemCells.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 TEST(RadioItemCellsTest, ItemsFillColumnsInOrderInEqualColumnsWhenTheyFit) {
@@ -42,4 +42,4 @@ TEST(RadioItemCellsTest, LeftoverHeightIsSplitAroundTheRowsAndLeftoverWidthGoesL
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "SpeedButton.h"
+#include "widgets/SpeedButton.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 // One plain colour per glyph image, in the strip's order: up, disabled,
@@ -107,4 +107,4 @@ TEST_F(SpeedButtonTest, TheHintSetOnMouseEnterIsTheOneShown) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets

@@ -4,10 +4,10 @@
 
 #include <QPainter>
 
-#include "ReadoutLabel.h"
-#include "StaleLook.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/StaleLook.h"
 
-namespace orvexa {
+namespace orvexa::widgets {
 namespace {
 
 TEST(StaleLookTest, AReadoutLabelIsBlueRedWhenFlaggedAndGreyWhileStale) {
@@ -59,4 +59,4 @@ TEST(StaleLookTest, AGreyedPictureHasNoColourAndNothingDarkerThanMidGrey) {
 }
 
 }  // namespace
-}  // namespace orvexa
+}  // namespace orvexa::widgets
