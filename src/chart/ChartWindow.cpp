@@ -141,7 +141,9 @@ void ChartWindow::AddReadout(const chip::ReadoutRecord& record) {
   const std::int64_t wallMs = timeline_.WallMs(record.timeMs);
   const ChartSample& sample = history_.Add(record, static_cast<double>(wallMs) / 1000.0);
   Recording->Add(record, wallMs);
-  if (!cursor_->Shown()) {
+  // Hidden, the window spends nothing on texts nobody sees; it catches up
+  // when shown.
+  if (isVisible() && !cursor_->Shown()) {
     ShowValuesOf(&sample);
   }
   if (!Paused()) {
@@ -240,6 +242,10 @@ void ChartWindow::CursorMoved(double seconds) {
 
 void ChartWindow::CursorLeft() {
   cursor_->Hide();
+  ShowNewestValues();
+}
+
+void ChartWindow::ShowNewestValues() {
   ShowValuesOf(history_.Samples().empty() ? nullptr : &history_.Samples().back());
 }
 
@@ -253,6 +259,9 @@ void ChartWindow::setVisible(bool visible) {
 
 void ChartWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!cursor_->Shown()) {
+    ShowNewestValues();
+  }
   // Hidden, the plots were not drawn; they catch up now.
   if (Paused()) {
     Plot->Redraw();

@@ -94,6 +94,7 @@ class ChartWindow : public QWidget {
   // with `redraw` always, else when the readouts moved it far enough.
   void FollowNewest(bool redraw = true);
   void ShowValuesOf(const ChartSample* sample);
+  void ShowNewestValues();
   void CursorMoved(double seconds);
   void CursorLeft();
   void ShowLab();

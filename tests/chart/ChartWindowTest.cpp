@@ -68,6 +68,8 @@ TEST_F(ChartWindowTest, HiddenItKeepsTheReadoutsAndCatchesUpWhenShown) {
   EXPECT_EQ(window_->History().Samples().size(), 10u);
   ShowWindow();
   ExpectShownUpToNewest(60);
+  EXPECT_TRUE(window_->LblValues->text().contains("90.00°"))
+      << window_->LblValues->text().toStdString();
 }
 
 TEST_F(ChartWindowTest, PauseStopsThePlotsWhileTheReadoutsGoOnBeingKept) {
