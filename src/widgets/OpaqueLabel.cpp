@@ -30,6 +30,8 @@ bool ChangesLook(QEvent::Type type) {
 }  // namespace
 
 OpaqueLabel::OpaqueLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  // Values, never markup.
+  setTextFormat(Qt::PlainText);
   // Every pixel is painted by paintEvent, so the parent is not painted first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   WatchParent();
@@ -98,13 +100,32 @@ void OpaqueLabel::RenderBackground() {
   update();
 }
 
+bool OpaqueLabel::PaintsItsOwnText() const {
+  // What the label's own paint would do differently from drawing its text
+  // in its contents rectangle: indent, frame, mnemonic, greyed text, wrapped
+  // lines, text laid out right to left, a scaled screen.
+  return !wordWrap() && frameWidth() == 0 && indent() <= 0 && buddy() == nullptr && isEnabled() &&
+         layoutDirection() == Qt::LeftToRight && devicePixelRatio() == 1.0 &&
+         !text().isRightToLeft();
+}
+
 void OpaqueLabel::paintEvent(QPaintEvent* event) {
   if (renderingBackground_) {
     return;
   }
   {
     QPainter painter(this);
+    // The window's look beneath is opaque: copied, not blended.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(0, 0, background_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (PaintsItsOwnText()) {
+      painter.setPen(palette().color(foregroundRole()));
+      const int m = margin();
+      if (text_.Draw(painter, contentsRect().adjusted(m, m, -m, -m), alignment(), text(), font())) {
+        return;
+      }
+    }
   }
   QLabel::paintEvent(event);
 }

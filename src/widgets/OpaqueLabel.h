@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "widgets/PlainLineText.h"
+
 namespace orvexa::widgets {
 
 // A label that paints what lies under it itself, so that the toolkit counts
@@ -13,7 +15,8 @@ namespace orvexa::widgets {
 // parent changes size, place, palette, font, style, enabled state or
 // activation. A change beneath that raises none of those events (a new group
 // box caption, a sibling moved under the label) must be followed by an
-// update() of the label.
+// update() of the label. A value's text is drawn without the text engine
+// where that draws the same (see PlainLineText).
 class OpaqueLabel : public QLabel {
   Q_OBJECT
 
@@ -29,9 +32,11 @@ class OpaqueLabel : public QLabel {
   void WatchParent();
   void BackgroundChanged();
   void RenderBackground();
+  bool PaintsItsOwnText() const;
 
   QWidget* watchedParent_ = nullptr;
   QPixmap background_;
+  PlainLineText text_;
   bool renderingBackground_ = false;
   bool renderPending_ = false;
 };
