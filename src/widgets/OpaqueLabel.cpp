@@ -81,6 +81,7 @@ void OpaqueLabel::RenderBackground() {
   renderPending_ = false;
   if (!isVisible()) {
     background_ = QPixmap();
+    ground_.reset();
     return;
   }
   const qreal ratio = devicePixelRatioF();
@@ -97,6 +98,7 @@ void OpaqueLabel::RenderBackground() {
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   renderingBackground_ = false;
   background_ = background;
+  ground_ = ratio == 1.0 ? GroundOf(background.toImage(), contentsRect()) : std::nullopt;
   update();
 }
 
@@ -122,7 +124,8 @@ void OpaqueLabel::paintEvent(QPaintEvent* event) {
     if (PaintsItsOwnText()) {
       painter.setPen(palette().color(foregroundRole()));
       const int m = margin();
-      if (text_.Draw(painter, contentsRect().adjusted(m, m, -m, -m), alignment(), text(), font())) {
+      if (text_.Draw(painter, contentsRect().adjusted(m, m, -m, -m), alignment(), text(), font(),
+                     ground_ ? &*ground_ : nullptr)) {
         return;
       }
     }

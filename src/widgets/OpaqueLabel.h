@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <optional>
+
 #include "widgets/PlainLineText.h"
 
 namespace orvexa::widgets {
@@ -36,6 +38,8 @@ class OpaqueLabel : public QLabel {
 
   QWidget* watchedParent_ = nullptr;
   QPixmap background_;
+  // Where the look beneath is one colour along each row.
+  std::optional<GlyphTiles::Ground> ground_;
   PlainLineText text_;
   bool renderingBackground_ = false;
   bool renderPending_ = false;

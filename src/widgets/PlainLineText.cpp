@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRect>
+#include <QVarLengthArray>
 
 namespace orvexa::widgets {
 
@@ -68,7 +69,7 @@ bool PlainLineText::Drawable(const QString& text) const {
 }
 
 bool PlainLineText::Draw(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
-                         const QString& text, const QFont& font) {
+                         const QString& text, const QFont& font, const GlyphTiles::Ground* ground) {
   if (!prepared_ || font != font_) {
     Prepare(font);
   }
@@ -112,11 +113,54 @@ bool PlainLineText::Draw(QPainter& painter, const QRect& rect, Qt::Alignment ali
   } else if ((alignment & Qt::AlignVCenter) != 0) {
     top += (rect.height() - height) / 2.0;
   }
+  const QPointF origin(left, top + raw_.ascent());
+  lastCopied_ = ground != nullptr && painter.transform().isIdentity() &&
+                DrawTiles(painter, origin, glyphs, positions, *ground);
+  if (lastCopied_) {
+    return true;
+  }
   QGlyphRun run;
   run.setRawFont(raw_);
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
-  painter.drawGlyphRun(QPointF(left, top + raw_.ascent()), run);
+  painter.drawGlyphRun(origin, run);
+  return true;
+}
+
+bool PlainLineText::DrawTiles(QPainter& painter, QPointF origin, const QList<quint32>& glyphs,
+                              const QList<QPointF>& positions, const GlyphTiles::Ground& ground) {
+  tiles_.Use(raw_, painter.pen().color(), ground);
+  struct Placed {
+    QRect area;
+    const QImage* image;
+  };
+  QVarLengthArray<Placed, 32> placed;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    const QPointF at = origin + positions[i];
+    const std::optional<GlyphTiles::Tile>& tile = tiles_.Of(glyphs[i], at);
+    if (!tile) {
+      return false;
+    }
+    if (tile->image.isNull()) {
+      continue;
+    }
+    const QRect area(GlyphTiles::PixelOf(at) + tile->offset, tile->image.size());
+    if (!ground.area.contains(area)) {
+      return false;
+    }
+    // Where two glyphs' ink meets, it is blended twice.
+    for (const Placed& other : placed) {
+      if (other.area.intersects(area) &&
+          InkMeets(*other.image, other.area.topLeft(), tile->image, area.topLeft())) {
+        return false;
+      }
+    }
+    placed.push_back({area, &tile->image});
+  }
+  // Opaque where a glyph has ink, transparent elsewhere: copied, not blended.
+  for (const Placed& glyph : placed) {
+    painter.drawImage(glyph.area.topLeft(), *glyph.image);
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "widgets/GlyphTiles.h"
+
 class QPainter;
 class QRect;
 
@@ -26,15 +28,21 @@ namespace orvexa::widgets {
 // the caller draws it the usual way.
 class PlainLineText {
  public:
-  // False, drawing nothing, when the text needs the text engine.
+  // False, drawing nothing, when the text needs the text engine. Given the
+  // ground beneath the text (in the painter's coordinates), glyphs that lie
+  // on it are copied from GlyphTiles where their ink does not meet.
   bool Draw(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text,
-            const QFont& font);
+            const QFont& font, const GlyphTiles::Ground* ground = nullptr);
+  // Whether the last text drawn was copied from tiles.
+  bool LastCopied() const { return lastCopied_; }
 
  private:
   static constexpr std::u16string_view kCharacters = u"0123456789 ./-+,%\u00b0";
 
   void Prepare(const QFont& font);
   bool Drawable(const QString& text) const;
+  bool DrawTiles(QPainter& painter, QPointF origin, const QList<quint32>& glyphs,
+                 const QList<QPointF>& positions, const GlyphTiles::Ground& ground);
 
   QFont font_;
   bool prepared_ = false;
@@ -46,6 +54,8 @@ class PlainLineText {
   // What the text engine adds to a character's advance when another follows
   // it.
   std::array<std::array<qreal, kCharacters.size()>, kCharacters.size()> kerning_{};
+  GlyphTiles tiles_;
+  bool lastCopied_ = false;
 };
 
 }  // namespace orvexa::widgets

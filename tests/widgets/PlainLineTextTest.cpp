@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <optional>
+#include <string>
+
 #include "widgets/PlainLineText.h"
 
 namespace orvexa::widgets {
@@ -15,13 +18,22 @@ namespace {
 constexpr QRect kRect(4, 6, 150, 44);
 
 QImage Blank() {
-  QImage image(160, 56, QImage::Format_RGB32);
+  QImage image(160, 56, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   return image;
 }
 
-QImage DrawnByTextEngine(const QFont& font, Qt::Alignment alignment, const QString& text) {
+// White, crossed by a frame's line where the figures' tops are.
+QImage Banded() {
   QImage image = Blank();
+  QPainter painter(&image);
+  painter.fillRect(0, 10, image.width(), 2, QColor(215, 215, 215));
+  painter.fillRect(0, 12, image.width(), 1, QColor(232, 232, 232));
+  return image;
+}
+
+QImage DrawnByTextEngine(const QFont& font, Qt::Alignment alignment, const QString& text) {
+  QImage image = Banded();
   QPainter painter(&image);
   painter.setPen(QColor(0, 0, 255));
   painter.setFont(font);
@@ -29,13 +41,18 @@ QImage DrawnByTextEngine(const QFont& font, Qt::Alignment alignment, const QStri
   return image;
 }
 
-// The image, and whether PlainLineText drew it.
+// The image, and whether PlainLineText drew it; told the ground, it may copy
+// glyphs from tiles.
 std::pair<QImage, bool> DrawnAsGlyphs(PlainLineText& drawer, const QFont& font,
-                                      Qt::Alignment alignment, const QString& text) {
-  QImage image = Blank();
+                                      Qt::Alignment alignment, const QString& text,
+                                      bool toldTheGround = false) {
+  QImage image = Banded();
+  const std::optional<GlyphTiles::Ground> ground = GroundOf(image, image.rect());
+  EXPECT_TRUE(ground.has_value());
   QPainter painter(&image);
   painter.setPen(QColor(0, 0, 255));
-  const bool drawn = drawer.Draw(painter, kRect, alignment, text, font);
+  const bool drawn = drawer.Draw(painter, kRect, alignment, text, font,
+                                 toldTheGround && ground ? &*ground : nullptr);
   return {image, drawn};
 }
 
@@ -50,13 +67,15 @@ struct FontCase {
   const char* family;
   int pixelSize;
   bool bold;
+  bool italic = false;
 };
 
 class PlainLineTextTest : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(PlainLineTextTest, ValuesLandOnThePixelsTheTextEngineGivesThem) {
   const FontCase& row = GetParam();
-  const QFont font = Font(row.family, row.pixelSize, row.bold);
+  QFont font = Font(row.family, row.pixelSize, row.bold);
+  font.setItalic(row.italic);
   if (QFontInfo(font).family() != row.family) {
     GTEST_SKIP() << row.family << " is not installed";
   }
@@ -66,15 +85,25 @@ TEST_P(PlainLineTextTest, ValuesLandOnThePixelsTheTextEngineGivesThem) {
                                       Qt::AlignLeft | Qt::AlignVCenter,
                                       Qt::AlignHCenter | Qt::AlignBottom};
   PlainLineText drawer;
-  for (const QString& text : texts) {
-    for (const Qt::Alignment alignment : alignments) {
-      const auto [glyphs, drawn] = DrawnAsGlyphs(drawer, font, alignment, text);
-      const QImage expected = DrawnByTextEngine(font, alignment, text);
-      // A line wider than the rectangle is the text engine's to lay out.
-      const bool fits = QFontMetricsF(font).horizontalAdvance(text) <= kRect.width();
-      EXPECT_EQ(drawn, fits) << text.toStdString() << " aligned " << alignment;
-      if (drawn) {
-        EXPECT_TRUE(glyphs == expected) << text.toStdString() << " aligned " << alignment;
+  PlainLineText tiled;
+  // Twice: the second time the tiles come from the cache.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const QString& text : texts) {
+      for (const Qt::Alignment alignment : alignments) {
+        const QImage expected = DrawnByTextEngine(font, alignment, text);
+        // A line wider than the rectangle is the text engine's to lay out.
+        const bool fits = QFontMetricsF(font).horizontalAdvance(text) <= kRect.width();
+        const auto [glyphs, drawn] = DrawnAsGlyphs(drawer, font, alignment, text);
+        EXPECT_EQ(drawn, fits) << text.toStdString() << " aligned " << alignment;
+        EXPECT_TRUE(!drawn || glyphs == expected) << text.toStdString() << " aligned " << alignment;
+        const auto [copied, copiedDrawn] = DrawnAsGlyphs(tiled, font, alignment, text, true);
+        EXPECT_EQ(copiedDrawn, fits) << text.toStdString() << " aligned " << alignment;
+        EXPECT_TRUE(!copiedDrawn || copied == expected)
+            << text.toStdString() << " aligned " << alignment << " from tiles";
+        // A lone figure has no neighbour whose ink could meet its own.
+        if (text.size() == 1) {
+          EXPECT_TRUE(tiled.LastCopied()) << text.toStdString() << " aligned " << alignment;
+        }
       }
     }
   }
@@ -85,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(DesignFonts, PlainLineTextTest,
                                            FontCase{"Liberation Sans Narrow", 35, true},
                                            FontCase{"Liberation Sans Narrow", 19, true},
                                            FontCase{"Liberation Sans", 11, false},
-                                           FontCase{"DejaVu Sans", 11, false}),
+                                           FontCase{"DejaVu Sans", 11, false},
+                                           // Slanted, the ink of neighbours meets.
+                                           FontCase{"DejaVu Sans", 30, true, true}),
                          [](const ::testing::TestParamInfo<FontCase>& row) {
-                           return QString("%1_%2")
-                               .arg(row.param.family)
-                               .arg(row.param.pixelSize)
-                               .remove(' ')
-                               .toStdString();
+                           std::string name = QString(row.param.family).remove(' ').toStdString();
+                           name += "_" + std::to_string(row.param.pixelSize);
+                           return row.param.italic ? name + "_italic" : name;
                          });
 
 TEST(PlainLineTextRefusalTest, WhatNeedsTheTextEngineIsRefusedAndNothingDrawn) {
@@ -117,8 +146,32 @@ TEST(PlainLineTextRefusalTest, WhatNeedsTheTextEngineIsRefusedAndNothingDrawn) {
     const auto [image, drawn] =
         DrawnAsGlyphs(drawer, refused.font, refused.alignment, refused.text);
     EXPECT_FALSE(drawn) << refused.text.toStdString();
-    EXPECT_TRUE(image == Blank()) << refused.text.toStdString();
+    EXPECT_TRUE(image == Banded()) << refused.text.toStdString();
   }
+}
+
+TEST(GroundTest, TheGroundIsTheLargerPartWhoseRowsAreEachOneColour) {
+  QImage image = Banded();
+  {
+    QPainter painter(&image);
+    painter.fillRect(30, 0, 1, 5, Qt::black);   // rows 0-4 are not one colour
+    painter.fillRect(80, 40, 1, 2, Qt::black);  // nor rows 40 and 41
+  }
+  const std::optional<GlyphTiles::Ground> band = GroundOf(image, QRect(0, 0, 160, 50));
+  ASSERT_TRUE(band.has_value());
+  EXPECT_EQ(band->area, QRect(0, 5, 160, 35));
+  ASSERT_EQ(band->rows.size(), 35);
+  EXPECT_EQ(band->rows[0], QColor(Qt::white).rgba());
+  EXPECT_EQ(band->rows[5], QColor(215, 215, 215).rgba());
+  EXPECT_EQ(band->rows[7], QColor(232, 232, 232).rgba());
+
+  // A frame's corner at the left end of its line: every row, right of it.
+  image = Banded();
+  QPainter(&image).fillRect(0, 10, 3, 3, Qt::black);
+  const std::optional<GlyphTiles::Ground> columns = GroundOf(image, QRect(0, 0, 160, 56));
+  ASSERT_TRUE(columns.has_value());
+  EXPECT_EQ(columns->area, QRect(3, 0, 157, 56));
+  EXPECT_EQ(columns->rows[10], QColor(215, 215, 215).rgba());
 }
 
 }  // namespace
