@@ -104,12 +104,17 @@ std::optional<GlyphTiles::Ground> GroundOf(const QImage& image, const QRect& are
   return GroundIn(pixels, size(allRows) >= size(wholeWidth) ? allRows : wholeWidth);
 }
 
+std::size_t GlyphTiles::KeyHash::operator()(const Key& key) const {
+  return std::hash<std::uint64_t>()(key.glyphAt ^ (std::uint64_t{key.ink} << 20));
+}
+
 void GlyphTiles::Use(const QRawFont& font, QColor ink, const Ground& ground) {
-  if (font == font_ && ink == ink_ && ground == ground_ && tiles_.size() < kMostTiles) {
+  // A flag that turns the figures red and back finds its tiles kept.
+  ink_ = ink;
+  if (font == font_ && ground == ground_ && tiles_.size() < kMostTiles) {
     return;
   }
   font_ = font;
-  ink_ = ink;
   ground_ = ground;
   tiles_.clear();
 }
@@ -122,9 +127,10 @@ const std::optional<GlyphTiles::Tile>& GlyphTiles::Of(quint32 glyph, QPointF ori
   const qint64 withinX = Steps(origin.x()) & 63;
   const qint64 withinY = Steps(origin.y()) & 63;
   const int pixelRow = PixelOf(origin).y();
-  const auto key = (std::uint64_t{glyph} << 32) |
-                   ((static_cast<std::uint64_t>(pixelRow) & 0xfffff) << 12) |
-                   static_cast<std::uint64_t>(withinX << 6) | static_cast<std::uint64_t>(withinY);
+  const Key key{ink_.rgba(), (std::uint64_t{glyph} << 32) |
+                                 ((static_cast<std::uint64_t>(pixelRow) & 0xfffff) << 12) |
+                                 static_cast<std::uint64_t>(withinX << 6) |
+                                 static_cast<std::uint64_t>(withinY)};
   auto found = tiles_.find(key);
   if (found == tiles_.end()) {
     const QPointF withinPixel(static_cast<qreal>(withinX) / 64.0,

@@ -15,11 +15,11 @@
 namespace orvexa::widgets {
 
 // Glyphs drawn once in one colour over the ground beneath them and kept as
-// small images, one per glyph, line and position within a pixel. Blending a
-// glyph's edges into the ground costs several thousand instructions per
-// glyph; copying the result costs a few hundred. Where no pixel has ink of
-// two glyphs, a line of glyphs copied so is, pixel for pixel, the line
-// drawn.
+// small images, one per glyph, colour, line and position within a pixel.
+// Blending a glyph's edges into the ground costs several thousand
+// instructions per glyph; copying the result costs a few hundred. Where no
+// pixel has ink of two glyphs, a line of glyphs copied so is, pixel for
+// pixel, the line drawn.
 class GlyphTiles {
  public:
   // An area whose every row is one colour (a plain background, a frame's
@@ -37,7 +37,8 @@ class GlyphTiles {
     QPoint offset;  // of the image from the pixel the glyph's origin lies in
   };
 
-  // Forgets the tiles when the font, the ink's colour or the ground changed.
+  // The font, ink and ground of the tiles to come; the tiles are forgotten
+  // when the font or the ground changed.
   void Use(const QRawFont& font, QColor ink, const Ground& ground);
   // The glyph as drawn with its origin at `origin`, to be copied to
   // PixelOf(origin) + offset; empty where the glyph's surroundings reach
@@ -53,7 +54,15 @@ class GlyphTiles {
   QRawFont font_;
   QColor ink_;
   Ground ground_;
-  std::unordered_map<std::uint64_t, std::optional<Tile>> tiles_;
+  struct Key {
+    QRgb ink;
+    std::uint64_t glyphAt;  // the glyph, its row and its place within a pixel
+    bool operator==(const Key& other) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+  std::unordered_map<Key, std::optional<Tile>, KeyHash> tiles_;
 };
 
 // Whether a pixel has ink of both tiles, placed at the points given.

@@ -150,6 +150,30 @@ TEST(PlainLineTextRefusalTest, WhatNeedsTheTextEngineIsRefusedAndNothingDrawn) {
   }
 }
 
+TEST(PlainLineTextColourTest, AFlagTurningTheFiguresRedAndBackDrawsEachColour) {
+  const QFont font = Font("Liberation Sans Narrow", 27, true);
+  PlainLineText tiled;
+  for (const QColor ink : {QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 0, 255)}) {
+    QImage expected = Banded();
+    {
+      QPainter painter(&expected);
+      painter.setPen(ink);
+      painter.setFont(font);
+      painter.drawText(kRect, Qt::AlignRight | Qt::AlignTop, "2126 /4096");
+    }
+    QImage copied = Banded();
+    const std::optional<GlyphTiles::Ground> ground = GroundOf(copied, copied.rect());
+    ASSERT_TRUE(ground.has_value());
+    {
+      QPainter painter(&copied);
+      painter.setPen(ink);
+      EXPECT_TRUE(
+          tiled.Draw(painter, kRect, Qt::AlignRight | Qt::AlignTop, "2126 /4096", font, &*ground));
+    }
+    EXPECT_TRUE(copied == expected) << ink.name().toStdString();
+  }
+}
+
 TEST(GroundTest, TheGroundIsTheLargerPartWhoseRowsAreEachOneColour) {
   QImage image = Banded();
   {
