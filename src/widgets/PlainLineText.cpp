@@ -33,7 +33,7 @@ void PlainLineText::Prepare(const QFont& font) {
   // font) is left to it.
   const QFontMetricsF metrics(font);
   for (std::size_t i = 0; i < kCharacters.size(); ++i) {
-    const QString one(QChar(kCharacters[i]));
+    const QString one{QChar(kCharacters[i])};
     const QList<quint32> glyph = raw_.glyphIndexesForString(one);
     if (glyph.size() != 1 || glyph.front() == 0) {
       continue;
