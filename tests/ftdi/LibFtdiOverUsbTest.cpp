@@ -10,6 +10,7 @@
 #include <umockdev.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -340,6 +341,17 @@ TEST_F(LibFtdiOverUsb, ATransferErrorMidReplyLosesOnlyThatReply) {
 // The shipped programs run the box through libftdi1: orvexa-interface by
 // default, the demo when asked to. They start in this process's umockdev
 // environment, so they see the emulated bus too.
+// In a sanitized build the leak check at the end of a program reads every
+// thread's thread-local blocks; one that umockdev's preloaded library holds
+// is misread (a block at address 0x1496) and the check crashes, failing a
+// program that ran well. The programs here leave those blocks unread; the
+// variable does nothing in a build without the sanitizers.
+std::string WithoutThreadLocalBlocksRead() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  const std::string options = given != nullptr ? std::string(given) + ":" : std::string();
+  return "ASAN_OPTIONS=" + options + "intercept_tls_get_addr=0";
+}
+
 class ProgramsOnLibftdi
     : public LibFtdiOverUsb,
       public ::testing::WithParamInterface<std::pair<const char*, std::vector<std::string>>> {};
@@ -347,7 +359,7 @@ class ProgramsOnLibftdi
 TEST_P(ProgramsOnLibftdi, FindTheBoxReadItLiveAndSwitchItOffAtTheEnd) {
   const auto& [program, arguments] = GetParam();
   testing::ProgramRun run(program, "usb");
-  run.Start(arguments, {"QT_QPA_PLATFORM=offscreen"});
+  run.Start(arguments, {"QT_QPA_PLATFORM=offscreen", WithoutThreadLocalBlocksRead()});
   const auto readouts = [this] {
     const std::vector<std::uint8_t> sent = Sent();
     return std::count(sent.begin(), sent.end(), std::uint8_t{'V'}) >= 5;
