@@ -104,11 +104,12 @@ void OpaqueLabel::RenderBackground() {
 
 bool OpaqueLabel::PaintsItsOwnText() const {
   // What the label's own paint would do differently from drawing its text
-  // in its contents rectangle: indent, frame, mnemonic, greyed text, wrapped
-  // lines, text laid out right to left, a scaled screen.
+  // in its contents rectangle in one colour: indent, frame, mnemonic, greyed
+  // text, wrapped lines, text laid out right to left, a scaled screen, a
+  // text brush that is not one colour.
   return !wordWrap() && frameWidth() == 0 && indent() <= 0 && buddy() == nullptr && isEnabled() &&
          layoutDirection() == Qt::LeftToRight && devicePixelRatio() == 1.0 &&
-         !text().isRightToLeft();
+         !text().isRightToLeft() && palette().brush(foregroundRole()).style() == Qt::SolidPattern;
 }
 
 void OpaqueLabel::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
@@ -150,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(Parents, OpaqueLabelLookTest,
                          [](const ::testing::TestParamInfo<ParentCase>& row) {
                            return row.param.name;
                          });
+
+TEST(OpaqueLabelTest, ATextBrushOfManyColoursLooksAsOnAPlainLabel) {
+  Twins twins(WhitePanel);
+  QLinearGradient gradient(0, 0, 130, 0);
+  gradient.setColorAt(0, Qt::red);
+  gradient.setColorAt(1, Qt::blue);
+  for (QLabel* label : {twins.plain, twins.opaque}) {
+    QPalette palette = label->palette();
+    palette.setBrush(QPalette::WindowText, gradient);
+    label->setPalette(palette);
+    label->setText("2126");
+  }
+  twins.ExpectAlike("a gradient brush");
+}
 
 TEST(OpaqueLabelTest, ARepaintPaintsTheLabelAloneNotTheParentBeneath) {
   Twins twins([](QWidget* window) -> QWidget* { return new QGroupBox(" Relative ", window); });
