@@ -21,12 +21,6 @@ qint64 Steps(qreal coordinate) {
   return static_cast<qint64>(coordinate * 64.0);
 }
 
-bool OneColour(const QImage& image, int y, int left, int right) {
-  const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  return std::all_of(line + left, line + right + 1,
-                     [&](QRgb pixel) { return pixel == line[left]; });
-}
-
 // The columns of the longest run of one colour in row `y` between `left`
 // and `right`.
 std::pair<int, int> LongestRun(const QImage& image, int y, int left, int right) {
@@ -74,26 +68,23 @@ std::optional<GlyphTiles::Ground> GroundOf(const QImage& image, const QRect& are
   // corner at one side of its line across)...
   int left = area.left();
   int right = area.right();
+  // ... or the whole width, over the longest band of rows that are one
+  // colour across it.
+  int bestTop = 0;
+  int bestCount = 0;
+  int bandTop = area.top();
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto [start, end] = LongestRun(pixels, y, area.left(), area.right());
     left = std::max(left, start);
     right = std::min(right, end);
+    if (start != area.left() || end != area.right()) {
+      bandTop = y + 1;
+    } else if (y + 1 - bandTop > bestCount) {
+      bestTop = bandTop;
+      bestCount = y + 1 - bandTop;
+    }
   }
   const QRect allRows(QPoint(left, area.top()), QPoint(right, area.bottom()));
-  // ... or the whole width, over the rows that are each one colour.
-  int bestTop = 0;
-  int bestCount = 0;
-  for (int y = area.top(); y <= area.bottom();) {
-    int count = 0;
-    while (y + count <= area.bottom() && OneColour(pixels, y + count, area.left(), area.right())) {
-      ++count;
-    }
-    if (count > bestCount) {
-      bestTop = y;
-      bestCount = count;
-    }
-    y += count + 1;
-  }
   const QRect wholeWidth(area.left(), bestTop, area.width(), bestCount);
   const auto size = [](const QRect& rect) {
     return rect.isValid() ? rect.width() * rect.height() : 0;

@@ -45,8 +45,6 @@ class GlyphTiles {
   // beyond the ground's rows.
   const std::optional<Tile>& Of(quint32 glyph, QPointF origin);
   static QPoint PixelOf(QPointF origin);
-  const Ground& GroundInUse() const { return ground_; }
-  std::size_t Count() const { return tiles_.size(); }
 
  private:
   std::optional<Tile> Render(quint32 glyph, QPointF withinPixel, int pixelRow) const;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QPointF>
 #include <QRawFont>
 #include <QString>
 #include <Qt>
 
 #include <array>
+#include <string_view>
 
 #include "widgets/GlyphTiles.h"
 
@@ -14,11 +17,11 @@ class QRect;
 
 namespace orvexa::widgets {
 
-// Draws one line of a value's text (digits, a sign, a point, a degree sign,
-// a slash, a space, a per cent sign) as the font's glyphs set side by side,
-// exactly where QPainter::drawText(rect, alignment, text) puts them. The readout labels
-// change their texts every 50 ms, and laying a text out through the text
-// engine costs several times drawing its glyphs.
+// Draws one line of a value's text (digits, signs, a point or comma, a
+// degree sign, a slash, a per cent sign, blanks) as the font's glyphs set side
+// by side, exactly where QPainter::drawText(rect, alignment, text) puts them.
+// The readout labels change their texts every 50 ms, and laying a text out
+// through the text engine costs several times drawing its glyphs.
 //
 // Only what lays out the same without the text engine is drawn: characters
 // of the set above that the font has, at the advances and with the kerning
