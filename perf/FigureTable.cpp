@@ -91,9 +91,10 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
   const double rate = wall > 0 ? results.outputRequests / wall : 0.0;
   const double answeredRate = wall > 0 ? results.answeredRequests / wall : 0.0;
   const double cpuShare = wall > 0 ? results.refreshCpuSeconds / wall : 0.0;
-  const std::string during = Format(
-      " (%.0f s%s%s)", wall, options.panelShown ? ", panel shown" : ", panel hidden",
-      options.chartShown ? ", chart shown" : "", options.magnetStill ? ", magnet still" : "");
+  const std::string during =
+      Format(" (%.0f s%s%s%s%s)", wall, options.panelShown ? ", panel shown" : ", panel hidden",
+             options.chartShown ? ", chart shown" : "", options.magnetStill ? ", magnet still" : "",
+             options.coresAwake ? ", cores kept awake" : "");
   figures.push_back({"readouts per second" + during, Format("%.2f", rate), ">= 19.5",
                      rate >= kReadoutsPerSecondGoal});
   figures.push_back(
@@ -124,6 +125,13 @@ void AddRefresh(std::vector<Figure>& figures, const PerfResults& results,
   const double wakeUps = wall > 0 ? static_cast<double>(results.refreshWakeUps) / wall : 0.0;
   figures.push_back({"  wake-ups per second (voluntary task switches)", Format("%.0f", wakeUps), "",
                      std::nullopt});
+  const WakeFloor& floor = results.wakeFloor;
+  if (floor.seconds > 0) {
+    figures.push_back(
+        {Format("the machine: a thread only sleeping as a tick does (%.0f s)", floor.seconds),
+         Format("%.4f (%.0f wake-ups/s)", floor.cpuShare, floor.wakeUpsPerSecond), "",
+         std::nullopt});
+  }
 }
 
 void AddPanel(std::vector<Figure>& figures, const PerfResults& results) {

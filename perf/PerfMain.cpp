@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "CpuAccounting.h"
 #include "DriverCpuMeter.h"
 #include "FigureTable.h"
+#include "MachineFloor.h"
 #include "PerfSession.h"
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
@@ -27,13 +29,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvexa-perf [--seconds N] [--panel] [--chart] [--still] [--dial-samples N]\n"
-    "                   [--chart-samples N] [--startup-only]\n"
+    "usage: orvexa-perf [--seconds N] [--panel] [--chart] [--still] [--cores-awake]\n"
+    "                   [--floor-seconds N] [--dial-samples N] [--chart-samples N]\n"
+    "                   [--startup-only]\n"
     "       orvexa-perf --recording [--hours N]\n"
     "  --seconds N        length of the continuous-refresh run (default 60)\n"
     "  --panel            keep the analogue panel shown during that run\n"
     "  --chart            keep the Chart window shown during that run\n"
     "  --still            the demo's magnet stands still instead of turning\n"
+    "  --cores-awake      keep every core busy at the lowest priority meanwhile\n"
+    "  --floor-seconds N  length of the machine's wake-up measurement (default 10)\n"
     "  --dial-samples N   dial updates to time (default 500)\n"
     "  --chart-samples N  chart repaints to time (default 500)\n"
     "  --startup-only     stop as soon as the main window is shown\n"
@@ -68,6 +73,10 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
       if (!PositiveNumber(argv[++i], &options->chartSamples)) {
         return false;
       }
+    } else if (std::strcmp(arg, "--floor-seconds") == 0 && hasValue) {
+      if (!PositiveNumber(argv[++i], &options->floorSeconds)) {
+        return false;
+      }
     } else if (std::strcmp(arg, "--hours") == 0 && hasValue) {
       if (!PositiveNumber(argv[++i], &options->recordingHours)) {
         return false;
@@ -80,6 +89,8 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
       options->recordingOnly = true;
     } else if (std::strcmp(arg, "--still") == 0) {
       options->magnetStill = true;
+    } else if (std::strcmp(arg, "--cores-awake") == 0) {
+      options->coresAwake = true;
     } else if (std::strcmp(arg, "--startup-only") == 0) {
       options->startupOnly = true;
     } else if (std::strncmp(arg, "--", 2) == 0) {
@@ -120,6 +131,12 @@ int main(int argc, char** argv) {
     return results.recording.ran && results.recording.failure.empty() ? 0 : 1;
   }
 
+  // Started before the program's threads, so that only the spinners run in
+  // the processes forked for them.
+  std::optional<orvexa::perf::AwakeCores> awakeCores;
+  if (options.coresAwake) {
+    awakeCores.emplace();
+  }
   orvexa::platform::SteadyClock steadyClock;
   orvexa::perf::SleepCountingClock clock(steadyClock);
   orvexa::sim::SimDriver box(clock);
@@ -148,6 +165,10 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(settingsFolder);
 
   results.peakResidentMiB = orvexa::perf::PeakResidentMiB();
+  if (!options.startupOnly) {
+    results.wakeFloor = orvexa::perf::MeasureWakeFloor(options.floorSeconds);
+  }
+  awakeCores.reset();
   orvexa::perf::PrintTable(std::cout, orvexa::perf::FiguresOf(results, options));
   return exitCode;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ChartTiming.h"
+#include "MachineFloor.h"
 #include "PanelTiming.h"
 #include "RecordingRun.h"
 
@@ -17,6 +18,10 @@ struct PerfOptions {
   bool chartShown = false;
   // Whether the demo's magnet stands still, so that the readout never changes.
   bool magnetStill = false;
+  // Whether every core is kept busy at the lowest priority during the run.
+  bool coresAwake = false;
+  // How long the machine's cost of the tick's wake-ups alone is measured.
+  int floorSeconds = 10;
   // Stop once the main window is on the screen.
   bool startupOnly = false;
   int dialSamples = 500;
@@ -51,6 +56,9 @@ struct PerfResults {
   double longestGapMs = 0.0;
   // Gaps of more than one and a half timer intervals: a tick that missed.
   int missedTicks = 0;
+
+  // The machine's cost of waking as often as the poll cycle does.
+  WakeFloor wakeFloor;
 
   // The analogue panel at its design size.
   bool panelTimed = false;
