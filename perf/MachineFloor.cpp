@@ -2,9 +2,9 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +28,12 @@ ThreadUsage ThreadUsageNow() {
           usage.ru_nvcsw};
 }
 
-[[noreturn]] void Spin() {
+[[noreturn]] void Spin(pid_t parent) {
+  // A spinner never outlives the measurement, however it ends.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) {
+    _exit(0);
+  }
   const sched_param lowest{};
   sched_setscheduler(0, SCHED_IDLE, &lowest);
   std::atomic<unsigned long> turns = 0;
@@ -57,10 +62,11 @@ WakeFloor MeasureWakeFloor(double seconds) {
 
 AwakeCores::AwakeCores() {
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const pid_t parent = getpid();
   for (long i = 0; i < cores; ++i) {
     const pid_t child = fork();
     if (child == 0) {
-      Spin();
+      Spin(parent);
     }
     if (child > 0) {
       spinners_.push_back(child);
