@@ -92,6 +92,17 @@ std::optional<std::uint8_t> AddressOf(const ConfigurationFileContent& content) {
   return static_cast<std::uint8_t>(content.words.front() & kAddressMask);
 }
 
+std::optional<std::uint8_t> AddressTakenOnBus(const link::SharedState& state,
+                                              const ConfigurationFileContent& content) {
+  const std::optional<std::uint8_t> address = AddressOf(content);
+  if (!address || *address == state.ChipAddress ||
+      std::find(state.FoundAddresses.begin(), state.FoundAddresses.end(), *address) ==
+          state.FoundAddresses.end()) {
+    return std::nullopt;
+  }
+  return address;
+}
+
 void PutConfiguration(link::SharedState& state, const std::vector<std::uint16_t>& words) {
   for (std::size_t k = 0; k < words.size() && k < kConfigurationWords; ++k) {
     state.RegMirror[kRegConfig0 + k] = words[k];

@@ -47,6 +47,13 @@ bool IsSavedConfiguration(const ConfigurationFileContent& content);
 std::optional<std::uint8_t> AddressOf(const ConfigurationFileContent& content);
 ConfigurationFileContent ReadConfigurationFile(const std::filesystem::path& path);
 
+// The address the content would move the chip to when another chip on the
+// bus, as the last scan found it, already answers there: writing it would
+// leave two chips at one address, and every later write would reach both.
+// Nothing when the content keeps the chip's address or moves it to a free one.
+std::optional<std::uint8_t> AddressTakenOnBus(const link::SharedState& state,
+                                              const ConfigurationFileContent& content);
+
 // RegMirror[48 + k] := words[k]; the registers beyond the words keep their
 // values.
 void PutConfiguration(link::SharedState& state, const std::vector<std::uint16_t>& words);

@@ -98,6 +98,29 @@ TEST_F(ConfigurationFileTest, FilesNamedOutsideAsciiAreSavedAndLoadedBack) {
   EXPECT_EQ(ReadConfigurationFile(missing).error.rfind(platform::PathText(missing) + ": ", 0), 0u);
 }
 
+TEST_F(ConfigurationFileTest, AnAddressAnotherChipAnswersAtIsTaken) {
+  // The chip in use at 5, another at 9 (bits 7 to 15 of register 48 are no
+  // part of the address).
+  state_.ChipAddress = 5;
+  state_.FoundAddresses = {5, 9};
+  struct Case {
+    Words words;
+    std::optional<std::uint8_t> taken;
+  };
+  const Case cases[] = {
+      {{0x0089}, 9},             // address 9, another chip's
+      {{0x0085}, std::nullopt},  // its own
+      {{0x0003}, std::nullopt},  // a free one
+      {{}, std::nullopt},        // register 48 not supplied
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? -1 : c.words.front());
+    ConfigurationFileContent content;
+    content.words = c.words;
+    EXPECT_EQ(AddressTakenOnBus(state_, content), c.taken);
+  }
+}
+
 TEST_F(ConfigurationFileTest, PuttingAShortConfigurationKeepsTheLaterRegisters) {
   state_.RegMirror.fill(0x7777);
   PutConfiguration(state_, {0x0001, 0x0002});
