@@ -9,10 +9,13 @@
 #   scripts/windows-qt.sh --check    exit 0 when the prefix is complete
 #
 # The prefix is ${XDG_CACHE_HOME:-~/.cache}/orvexa/qt-<version>-mingw64-<hash>,
-# the hash taken over the recipe below (configure flags, source versions,
-# compiler, toolchain); a changed recipe builds into a new folder. The file
-# "orvexa-qt-complete" is written into the prefix last: a prefix without it
-# is a half-finished build, removed and built again, never used.
+# the hash taken over Qt's recipe below (configure flags, source versions,
+# compiler, toolchain); a changed recipe builds into a new folder. Qt writes
+# "orvexa-qt-complete" into the prefix last: a prefix without it is a
+# half-finished build, removed and built again, never used. The plotting
+# library is built into the same prefix after Qt and marked the same way
+# ("orvexa-plot-complete", holding its own recipe's hash), so a change of its
+# project (cmake/windows-qcustomplot) rebuilds it alone.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,9 +61,16 @@ hash=$(printf '%s' "$recipe" | sha256sum | cut -c1-12)
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/orvexa
 prefix=$cache_root/qt-$qt_upstream-mingw64-$hash
 
+plot_project=$source_dir/cmake/windows-qcustomplot
+plot_hash=$(cat "$plot_project"/* | printf '%s\n%s' "qcustomplot $plot_version" "$(cat)" | sha256sum | cut -c1-12)
+
+complete() {
+  [ -f "$prefix/orvexa-qt-complete" ] && [ "$(cat "$prefix/orvexa-plot-complete" 2>/dev/null)" = "$plot_hash" ]
+}
+
 case $mode in
   --prefix) echo "$prefix"; exit 0 ;;
-  --check) [ -f "$prefix/orvexa-qt-complete" ]; exit ;;
+  --check) complete; exit ;;
   build) ;;
   *) echo "windows-qt: unknown option $mode" >&2; exit 2 ;;
 esac
@@ -69,19 +79,17 @@ mkdir -p "$cache_root"
 # One build at a time per cache folder; a second caller waits and reuses it.
 exec 9>"$prefix.lock"
 flock 9
-if [ -f "$prefix/orvexa-qt-complete" ]; then
+if complete; then
   echo "$prefix"
   exit 0
 fi
 
-started=$(date +%s)
-work=$prefix.work
-rm -rf "$prefix"
-mkdir -p "$work"
-# Qt's installed toolchain loads the one it was built with by its absolute
-# path: a copy in the cache outlives this source tree.
-kept_toolchain=$prefix.toolchain.cmake
-cp "$toolchain" "$kept_toolchain"
+for tool in x86_64-w64-mingw32-g++-posix ninja dpkg-source; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "windows-qt: $tool is missing (scripts/install-deps.sh test)" >&2
+    exit 2
+  fi
+done
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -99,7 +107,7 @@ ensure_deb_src() {
   for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
     [ -f "$file" ] || continue
     if [[ $file == *.sources ]]; then
-      # deb822: copy each stanza of Debian's archive as deb-src.
+      # deb822: each stanza of Debian's archive again as deb-src.
       awk 'BEGIN{RS=""; ORS="\n\n"} /URIs: *http[^ ]*debian/ && /Types:.*deb/ {
              sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$file" \
         | "${as_root[@]}" tee "$list" >/dev/null
@@ -117,61 +125,54 @@ ensure_deb_src() {
   "${as_root[@]}" apt-get update -qq
 }
 
+# The unpacked source of a package (Debian's patches applied), kept in the
+# work folder for the next build.
 fetch_source() {
   local package=$1 version=$2 into=$3
   if [ ! -f "$into/.unpacked" ]; then
+    ensure_deb_src
     rm -rf "$into"
     mkdir -p "$into"
-    (cd "$into" && apt-get source -qq "$package=$version" >/dev/null)
+    (cd "$into" && apt-get source -qq "$package=$version" >"$into/.apt-get.log" 2>&1) \
+      || { cat "$into/.apt-get.log" >&2; exit 1; }
     touch "$into/.unpacked"
   fi
   find "$into" -mindepth 1 -maxdepth 1 -type d | head -1
 }
 
-for tool in x86_64-w64-mingw32-g++-posix ninja dpkg-source; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "windows-qt: $tool is missing (scripts/install-deps.sh test)" >&2
-    exit 2
-  fi
-done
+work=$prefix.work
+mkdir -p "$work"
 
-ensure_deb_src
-qt_source=$(fetch_source qt6-base "$host_qt_version" "$work/qt6-base-src")
+if [ ! -f "$prefix/orvexa-qt-complete" ]; then
+  started=$(date +%s)
+  rm -rf "$prefix"
+  # Qt's installed toolchain loads the one it was built with by its absolute
+  # path: a copy in the cache outlives this source tree.
+  kept_toolchain=$prefix.toolchain.cmake
+  cp "$toolchain" "$kept_toolchain"
+  qt_source=$(fetch_source qt6-base "$host_qt_version" "$work/qt6-base-src")
+  echo "windows-qt: building Qt $qt_upstream for Windows into $prefix (about 40 minutes on 2 cores)" >&2
+  cmake -S "$qt_source" -B "$work/qt-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$kept_toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    "${qt_flags[@]}" >"$work/qt-configure.log" 2>&1 \
+    || { tail -40 "$work/qt-configure.log" >&2; exit 1; }
+  cmake --build "$work/qt-build" --parallel "$(nproc)"
+  cmake --install "$work/qt-build" >/dev/null
+  printf '%s\n' "$recipe" >"$prefix/orvexa-qt-recipe.txt"
+  echo "built in $(($(date +%s) - started)) s on $(nproc) cores" >"$prefix/orvexa-qt-complete"
+  echo "windows-qt: Qt built in $(($(date +%s) - started)) s" >&2
+fi
+
 plot_source=$(fetch_source qcustomplot "$plot_version" "$work/qcustomplot-src")
-
-echo "windows-qt: building Qt $qt_upstream for Windows into $prefix" >&2
-cmake -S "$qt_source" -B "$work/qt-build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$kept_toolchain" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DQT_HOST_PATH=/usr \
-  -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-  "${qt_flags[@]}" >"$work/qt-configure.log" 2>&1 \
-  || { tail -40 "$work/qt-configure.log" >&2; exit 1; }
-cmake --build "$work/qt-build" --parallel "$(nproc)"
-cmake --install "$work/qt-build" >/dev/null
-
-# The plotting library as a DLL, built by the Qt just installed; Debian's
-# patches are already applied by apt-get source.
-mkdir -p "$work/qcustomplot-project"
-cat >"$work/qcustomplot-project/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.25)
-project(qcustomplot LANGUAGES CXX)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
-set(CMAKE_AUTOMOC ON)
-add_library(qcustomplot-qt6 SHARED "$plot_source/qcustomplot.cpp" "$plot_source/qcustomplot.h")
-target_compile_definitions(qcustomplot-qt6 PRIVATE QCUSTOMPLOT_COMPILE_LIBRARY)
-target_link_libraries(qcustomplot-qt6 PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
-install(TARGETS qcustomplot-qt6 RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
-install(FILES "$plot_source/qcustomplot.h" DESTINATION include)
-EOF
-rm -rf "$work/qcustomplot-build"
-"$prefix/bin/qt-cmake" -S "$work/qcustomplot-project" -B "$work/qcustomplot-build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >"$work/qcustomplot-configure.log" 2>&1 \
+rm -rf "$work/qcustomplot-build" "$prefix/orvexa-plot-complete"
+"$prefix/bin/qt-cmake" -S "$plot_project" -B "$work/qcustomplot-build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DQCUSTOMPLOT_SOURCE="$plot_source" >"$work/qcustomplot-configure.log" 2>&1 \
   || { tail -40 "$work/qcustomplot-configure.log" >&2; exit 1; }
 cmake --build "$work/qcustomplot-build" --parallel "$(nproc)"
 cmake --install "$work/qcustomplot-build" >/dev/null
-
-printf '%s\n' "$recipe" >"$prefix/orvexa-qt-recipe.txt"
-echo "built in $(($(date +%s) - started)) s on $(nproc) cores" >"$prefix/orvexa-qt-complete"
-echo "windows-qt: done in $(($(date +%s) - started)) s" >&2
+echo "$plot_hash" >"$prefix/orvexa-plot-complete"
 echo "$prefix"
