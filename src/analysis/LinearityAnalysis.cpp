@@ -4,6 +4,9 @@
 #include <cmath>
 #include <span>
 
+#include "analysis/HysteresisFloor.h"
+#include "analysis/MeasuredStretches.h"
+#include "analysis/SharedHarmonicSums.h"
 #include "analysis/Steadiness.h"
 #include "analysis/SteadyTurnFit.h"
 #include "chip/NumberFormat.h"
@@ -12,20 +15,12 @@ namespace orvexa::analysis {
 
 namespace {
 
-constexpr double kTurnGuardCounts = kCountsPerTurn / 32.0;
 // Steadiness is checked a quarter turn at a time, never fewer readouts.
 constexpr std::size_t kFewestInWindow = 8;
 constexpr const char* kNoSteadyTurn =
     "The speed was not steady: the readouts do not fit a steady turn.";
 
-// A stretch in one direction of a whole turn or more.
-struct Measured {
-  std::span<const TrackedPoint> points;
-  int direction = 0;
-  double turns = 0.0;
-
-  double ReadoutsPerTurn() const { return static_cast<double>(points.size() - 1) / turns; }
-};
+using Measured = MeasuredStretch;
 
 // Some of the stretches and their fit.
 struct StretchFit {
@@ -43,35 +38,15 @@ LinearityResult Refuse(LinearityResult result, Refusal refusal, std::string reas
   return result;
 }
 
-// The stretch without the points near a turning point.
-std::span<const TrackedPoint> Trimmed(const std::vector<TrackedPoint>& points,
-                                      const Stretch& stretch) {
-  std::size_t first = stretch.first;
-  std::size_t last = stretch.last;
-  const double start = points[stretch.first].counts;
-  const double end = points[stretch.last].counts;
-  while (stretch.startsAtTurn && first < last &&
-         std::abs(points[first].counts - start) < kTurnGuardCounts) {
-    ++first;
-  }
-  while (stretch.endsAtTurn && last > first &&
-         std::abs(end - points[last].counts) < kTurnGuardCounts) {
-    --last;
-  }
-  return std::span(points).subspan(first, last - first + 1);
-}
-
 // The stretches of a whole turn or more; `longest` is told the most turns
 // of any stretch.
 std::vector<Measured> MeasuredStretches(const TurnTracker& tracker, double& longest) {
   std::vector<Measured> measured;
   longest = 0.0;
-  for (const Stretch& stretch : tracker.Stretches()) {
-    const auto points = Trimmed(tracker.Points(), stretch);
-    const double turns = std::abs(points.back().counts - points.front().counts) / kCountsPerTurn;
-    longest = std::max(longest, turns);
-    if (stretch.direction != 0 && turns >= 1.0) {
-      measured.push_back({points, stretch.direction, turns});
+  for (const Measured& stretch : TrimmedStretches(tracker)) {
+    longest = std::max(longest, stretch.turns);
+    if (stretch.direction != 0 && stretch.turns >= 1.0) {
+      measured.push_back(stretch);
     }
   }
   return measured;
@@ -110,6 +85,22 @@ void AddLeftovers(const std::vector<const Measured*>& stretches, const SteadyTur
                      ErrorAt(fit.harmonics, AngleDegrees(turn, point.seconds)) / kDegreesPerCount);
     }
   }
+}
+
+// The noise of one direction's fit from what it leaves, with the unknowns
+// it fitted (each stretch's turn and the harmonics) taken into account.
+FitNoise NoiseOfFit(std::span<const std::vector<double>> leftovers, std::size_t stretches) {
+  double squares = 0.0;
+  std::size_t count = 0;
+  for (const auto& values : leftovers) {
+    for (const double value : values) {
+      squares += value * value;
+      ++count;
+    }
+  }
+  const std::size_t unknowns = kTurnUnknowns * stretches + kHarmonicUnknowns;
+  const double freedom = count > unknowns ? static_cast<double>(count - unknowns) : 1.0;
+  return {std::sqrt(squares / freedom), count};
 }
 
 double RootMeanSquare(const std::vector<std::vector<double>>& sequences) {
@@ -224,8 +215,12 @@ LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
     directions.push_back(std::move(*fit));
   }
   std::vector<std::vector<double>> leftovers;
+  std::vector<FitNoise> noises;
   for (const StretchFit& direction : directions) {
+    const std::size_t first = leftovers.size();
     AddLeftovers(direction.stretches, direction.fit, leftovers);
+    noises.push_back(
+        NoiseOfFit(std::span(leftovers).subspan(first), direction.stretches.size()));
   }
   const std::size_t window = std::max(
       kFewestInWindow, static_cast<std::size_t>(std::lround(result.readoutsPerTurn / 4.0)));
@@ -249,6 +244,8 @@ LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
     }
     result.hysteresisDegrees =
         LargestDifference(directions[0].fit.harmonics, directions[1].fit.harmonics);
+    result.hysteresisFloorDegrees =
+        HysteresisNoiseFloorCounts(noises[0], noises[1]) * kDegreesPerCount;
   }
   FillErrorCurve(result, shared->stretches, shared->fit);
   FillTurning(result, shared->stretches, shared->fit);
