@@ -87,9 +87,12 @@ void AddLeftovers(const std::vector<const Measured*>& stretches, const SteadyTur
   }
 }
 
-// The noise of one direction's fit from what it leaves, with the unknowns
-// it fitted (each stretch's turn and the harmonics) taken into account.
-FitNoise NoiseOfFit(std::span<const std::vector<double>> leftovers, std::size_t stretches) {
+// How one direction's harmonic terms vary with its noise, in counts
+// squared: the fit's covariance times the noise's variance, taken from what
+// the fit leaves with the unknowns it fitted (each stretch's turn and the
+// harmonics) taken into account.
+HarmonicMatrix HarmonicCovarianceOf(std::span<const std::vector<double>> leftovers,
+                                    const StretchFit& direction) {
   double squares = 0.0;
   std::size_t count = 0;
   for (const auto& values : leftovers) {
@@ -98,9 +101,14 @@ FitNoise NoiseOfFit(std::span<const std::vector<double>> leftovers, std::size_t 
       ++count;
     }
   }
-  const std::size_t unknowns = kTurnUnknowns * stretches + kHarmonicUnknowns;
-  const double freedom = count > unknowns ? static_cast<double>(count - unknowns) : 1.0;
-  return {std::sqrt(squares / freedom), count};
+  const std::size_t unknowns = kTurnUnknowns * direction.stretches.size() + kHarmonicUnknowns;
+  const double variance =
+      squares / (count > unknowns ? static_cast<double>(count - unknowns) : 1.0);
+  HarmonicMatrix covariance = direction.fit.harmonicCovariance;
+  for (double& term : covariance) {
+    term *= variance;
+  }
+  return covariance;
 }
 
 double RootMeanSquare(const std::vector<std::vector<double>>& sequences) {
@@ -215,12 +223,11 @@ LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
     directions.push_back(std::move(*fit));
   }
   std::vector<std::vector<double>> leftovers;
-  std::vector<FitNoise> noises;
+  std::vector<HarmonicMatrix> covariances;
   for (const StretchFit& direction : directions) {
     const std::size_t first = leftovers.size();
     AddLeftovers(direction.stretches, direction.fit, leftovers);
-    noises.push_back(
-        NoiseOfFit(std::span(leftovers).subspan(first), direction.stretches.size()));
+    covariances.push_back(HarmonicCovarianceOf(std::span(leftovers).subspan(first), direction));
   }
   const std::size_t window = std::max(
       kFewestInWindow, static_cast<std::size_t>(std::lround(result.readoutsPerTurn / 4.0)));
@@ -245,7 +252,7 @@ LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
     result.hysteresisDegrees =
         LargestDifference(directions[0].fit.harmonics, directions[1].fit.harmonics);
     result.hysteresisFloorDegrees =
-        HysteresisNoiseFloorCounts(noises[0], noises[1]) * kDegreesPerCount;
+        HysteresisNoiseFloorCounts(covariances[0], covariances[1]) * kDegreesPerCount;
   }
   FillErrorCurve(result, shared->stretches, shared->fit);
   FillTurning(result, shared->stretches, shared->fit);

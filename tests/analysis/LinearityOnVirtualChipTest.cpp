@@ -129,6 +129,7 @@ TEST_F(LabFixture, BothDirectionsShareTheHarmonicsAndALagDoesNotShow) {
   EXPECT_LE(PhaseDifference(result.harmonics[1].phaseDegrees, 200.0), 2.0);
   ASSERT_TRUE(result.hysteresisDegrees.has_value());
   EXPECT_LT(*result.hysteresisDegrees, 0.5 * kCountDegrees);
+  EXPECT_FALSE(result.HysteresisAboveFloor()) << *result.hysteresisFloorDegrees;
   bool rising = false;
   bool falling = false;
   for (const ErrorPoint& point : result.errorCurve) {
@@ -237,6 +238,38 @@ TEST_F(LabFixture, ALinearityRunTellsWhatItWaitsFor) {
   EXPECT_EQ(measurement.Waiting(), "the magnet to turn on: it has stood for 3.0 s");
   EXPECT_FALSE(measurement.Complete());
 }
+
+class NoHysteresis : public LabFixture, public ::testing::WithParamInterface<double> {};
+
+// A chip without hysteresis turned both ways shows a gap between the
+// directions all the same, the noise's: over twenty runs it stays below
+// the noise floor but for about one in twenty, and never far above it.
+TEST_P(NoHysteresis, StaysBelowTheNoiseFloor) {
+  const double noise = GetParam();
+  constexpr int kRuns = 20;
+  int above = 0;
+  for (int run = 1; run <= kRuns; ++run) {
+    chip_->SetAngleError({.noiseCounts = noise});
+    chip_->SeedAngleNoise(static_cast<std::uint32_t>(run));
+    Turn(0.25, 37.0 * run);
+    LinearityMeasurement measurement(2.0, Directions::BothWays);
+    Run(measurement, [&] { return measurement.TurnsSoFar().rising < 2.1 + 0.02 * run; });
+    ChangeSpeed(-0.25);
+    Run(measurement);
+
+    const LinearityResult result = measurement.Result();
+    ASSERT_FALSE(result.Refused()) << result.refusalReason;
+    ASSERT_TRUE(result.hysteresisFloorDegrees.has_value());
+    EXPECT_LT(*result.hysteresisDegrees, 1.5 * *result.hysteresisFloorDegrees) << "run " << run;
+    above += result.HysteresisAboveFloor() ? 1 : 0;
+  }
+  EXPECT_LE(above, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linearity, NoHysteresis, ::testing::Values(0.5, 1.0, 2.0),
+                         [](const auto& row) {
+                           return "NoiseCounts" + std::to_string(static_cast<int>(row.param * 10));
+                         });
 
 struct RefusalCase {
   std::string name;
