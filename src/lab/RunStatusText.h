@@ -16,7 +16,7 @@ struct ReadoutFlow {
   int failedInARow = 0;
   // The readout is not current: the main window takes none, or they fail.
   bool stale = false;
-  std::string lastReadoutAt;  // the time of day of the last that succeeded
+  std::string lastReadoutAt{};  // the time of day of the last that succeeded
 };
 
 // "Noise at rest: 12 of 200 readouts, 0 failed".
