@@ -93,6 +93,26 @@ TEST_F(LabTest, LabOpensFromTheChartAndItsRunsSendNothingOfTheirOwn) {
   EXPECT_EQ(lab_->Noise()->samples, 40);
 }
 
+// With "Continuously refreshed" unticked the main window takes no readout:
+// a run says what it waits for instead of sitting at 0 % without a word,
+// and goes on once the box is ticked again.
+TEST_F(LabTest, ARunWithoutReadoutsSaysWhatItWaitsFor) {
+  form_->CbBeriSkoz->click();
+  TickFor(1000);
+  lab_->SeCount->setValue(40);
+  lab_->BtnNoise->click();
+  TickFor(3000);
+  EXPECT_EQ(lab_->Progress->value(), 0);
+  EXPECT_TRUE(lab_->LblWaiting->isVisibleTo(lab_));
+  EXPECT_NE(Text(lab_->LblWaiting).find("\"Continuously refreshed\" is ticked"), std::string::npos)
+      << Text(lab_->LblWaiting);
+
+  form_->CbBeriSkoz->click();
+  TickUntilDone();
+  EXPECT_FALSE(lab_->LblWaiting->isVisibleTo(lab_));
+  EXPECT_EQ(lab_->Noise()->samples, 40);
+}
+
 class LabNoise : public LabTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(LabNoise, ShowsTheInjectedNoise) {
@@ -259,7 +279,8 @@ TEST_F(LabTest, TheReportHoldsEveryFigureAndThePlots) {
             static_cast<qsizetype>(lab_->Linearity()->errorCurve.size()));
 
   const QImage picture(QString::fromStdString((folder_ / "mounting.png").string()));
-  EXPECT_EQ(picture.size(), QSize(1280, 420));
+  EXPECT_EQ(picture.width(), 1280);
+  EXPECT_GT(picture.height(), 420) << "the caption under the plots";
   EXPECT_NE(Text(lab_->LblRun).find("mounting.png"), std::string::npos);
 }
 
