@@ -194,8 +194,8 @@ TEST_F(LabFixture, BothWaysTheTurnsAreAskedInEachDirection) {
   EXPECT_TRUE(result.hysteresisDegrees.has_value());
 }
 
-// A turn each way is less than a turn each way once the readouts near the
-// turning point are left out: the run is not complete and, stopped, says
+// A hair over a turn each way is less than a turn each way once the
+// readouts near the turning point are left out: the run is not complete and, stopped, says
 // how far it got rather than ending by itself and then refusing.
 TEST_F(LabFixture, ARunStoppedShortOfTheTurnsSaysHowFarItGot) {
   struct Case {
@@ -205,15 +205,15 @@ TEST_F(LabFixture, ARunStoppedShortOfTheTurnsSaysHowFarItGot) {
   };
   for (const Case& c :
        {Case{"one way", Directions::OneWay,
-             "The run stopped at 0.97 of the 2.0 turns asked in one direction."},
+             "The run stopped at 0.98 of the 2.0 turns asked in one direction."},
         Case{"both ways", Directions::BothWays,
-             "The run stopped at 0.97 rising and 0.95 falling of the 2.0 turns asked each "
+             "The run stopped at 0.98 rising and 0.98 falling of the 2.0 turns asked each "
              "way."}}) {
     Turn(kSpeed, 10.0);
     LinearityMeasurement measurement(2.0, c.directions);
-    Run(measurement, {}, ReadoutsFor(1.0) + 1);
+    Run(measurement, {}, ReadoutsFor(1.0) + 3);
     ChangeSpeed(-kSpeed);
-    Run(measurement, {}, ReadoutsFor(1.0));
+    Run(measurement, {}, ReadoutsFor(1.0) + 3);
     EXPECT_FALSE(measurement.Complete()) << c.name;
     const LinearityResult result = measurement.Result();
     EXPECT_EQ(result.refusal, Refusal::LessThanOneTurn) << c.name;
