@@ -87,23 +87,34 @@ void AddLeftovers(const std::vector<const Measured*>& stretches, const SteadyTur
   }
 }
 
+// The sum of the squares of every value, and how many there are.
+struct Squares {
+  double sum = 0.0;
+  std::size_t count = 0;
+};
+
+Squares SquaresOf(std::span<const std::vector<double>> sequences) {
+  Squares squares;
+  for (const auto& values : sequences) {
+    for (const double value : values) {
+      squares.sum += value * value;
+      ++squares.count;
+    }
+  }
+  return squares;
+}
+
 // How one direction's harmonic terms vary with its noise, in counts
 // squared: the fit's covariance times the noise's variance, taken from what
 // the fit leaves with the unknowns it fitted (each stretch's turn and the
 // harmonics) taken into account.
 HarmonicMatrix HarmonicCovarianceOf(std::span<const std::vector<double>> leftovers,
                                     const StretchFit& direction) {
-  double squares = 0.0;
-  std::size_t count = 0;
-  for (const auto& values : leftovers) {
-    for (const double value : values) {
-      squares += value * value;
-      ++count;
-    }
-  }
+  const Squares squares = SquaresOf(leftovers);
   const std::size_t unknowns = kTurnUnknowns * direction.stretches.size() + kHarmonicUnknowns;
   const double variance =
-      squares / (count > unknowns ? static_cast<double>(count - unknowns) : 1.0);
+      squares.sum /
+      (squares.count > unknowns ? static_cast<double>(squares.count - unknowns) : 1.0);
   HarmonicMatrix covariance = direction.fit.harmonicCovariance;
   for (double& term : covariance) {
     term *= variance;
@@ -111,16 +122,9 @@ HarmonicMatrix HarmonicCovarianceOf(std::span<const std::vector<double>> leftove
   return covariance;
 }
 
-double RootMeanSquare(const std::vector<std::vector<double>>& sequences) {
-  double squares = 0.0;
-  std::size_t count = 0;
-  for (const auto& values : sequences) {
-    for (const double value : values) {
-      squares += value * value;
-      ++count;
-    }
-  }
-  return count > 0 ? std::sqrt(squares / static_cast<double>(count)) : 0.0;
+double RootMeanSquare(std::span<const std::vector<double>> sequences) {
+  const Squares squares = SquaresOf(sequences);
+  return squares.count > 0 ? std::sqrt(squares.sum / static_cast<double>(squares.count)) : 0.0;
 }
 
 // The error curve against the fitted angle, and its peak-to-peak.

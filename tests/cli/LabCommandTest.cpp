@@ -40,6 +40,16 @@ class ClockWithEvent final : public platform::Clock {
   std::function<void()> event_;
 };
 
+// The link's clock, which turns the magnet back `afterMs` into the run.
+ClockWithEvent Reversing(platform::VirtualClock& clock, sim::VirtualChip& chip,
+                         std::uint32_t afterMs) {
+  return ClockWithEvent(clock, clock.TickCount() + afterMs, [&chip] {
+    sim::MagnetState magnet = chip.Magnet();
+    magnet.speedHz = -magnet.speedHz;
+    chip.SetMagnet(magnet);
+  });
+}
+
 // The number after `"key": ` at or after `from` in a JSON text; NaN when
 // there is none.
 double JsonNumber(const std::string& json, std::string_view key, std::size_t from = 0) {
@@ -141,11 +151,7 @@ TEST_F(LabCommand, AnExactChipReadsWithinOneCountAndTheCurveIsWrittenAsCsv) {
 // Turned one way and back: the hysteresis is reported, and the band's lag,
 // the same at every angle, does not show in it.
 TEST_F(LabCommand, BothDirectionsTurnedReportTheHysteresis) {
-  ClockWithEvent reversing(clock_, clock_.TickCount() + 7000, [this] {
-    sim::MagnetState magnet = chip_->Magnet();
-    magnet.speedHz = -magnet.speedHz;
-    chip_->SetMagnet(magnet);
-  });
+  ClockWithEvent reversing = Reversing(clock_, *chip_, 7000);
   runClock_ = &reversing;
   const Result result =
       Run({"--virtual", "--magnet-speed", "0.25", "--h1-amplitude", "1", "--h1-phase", "60",
@@ -163,11 +169,7 @@ TEST_F(LabCommand, BothDirectionsTurnedReportTheHysteresis) {
 // measures both directions, rather than ending on the travel after half a
 // turn back with one direction only.
 TEST_F(LabCommand, TheTurnsAreCountedInOneDirection) {
-  ClockWithEvent reversing(clock_, clock_.TickCount() + 6000, [this] {
-    sim::MagnetState magnet = chip_->Magnet();
-    magnet.speedHz = -magnet.speedHz;
-    chip_->SetMagnet(magnet);
-  });
+  ClockWithEvent reversing = Reversing(clock_, *chip_, 6000);
   runClock_ = &reversing;
   const Result result =
       Run({"--virtual", "--magnet-speed", "0.25", "lab", "linearity", "--format", "json"});
@@ -181,11 +183,7 @@ TEST_F(LabCommand, TheTurnsAreCountedInOneDirection) {
 // Asked both ways, the run measures the turns one way and then as many the
 // other, and gives the hysteresis with its noise floor.
 TEST_F(LabCommand, BothWaysAskedMeasuresTheTurnsEachWay) {
-  ClockWithEvent reversing(clock_, clock_.TickCount() + 10'000, [this] {
-    sim::MagnetState magnet = chip_->Magnet();
-    magnet.speedHz = -magnet.speedHz;
-    chip_->SetMagnet(magnet);
-  });
+  ClockWithEvent reversing = Reversing(clock_, *chip_, 10'000);
   runClock_ = &reversing;
   const Result result = Run({"--virtual", "--magnet-speed", "0.25", "--noise", "1", "lab",
                              "linearity", "--directions", "both"});
