@@ -266,6 +266,9 @@ TEST_F(LabTest, TheReportHoldsEveryFigureAndThePlots) {
   const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
   const QJsonObject noise = json["noise"].toObject();
   EXPECT_EQ(noise["samples"].toInt(), 200);
+  // Where it was measured: the box the main window has open, its chip.
+  EXPECT_EQ(noise["box"].toString().toStdString(), driver_.Boxes().front()->SerialNumber());
+  EXPECT_EQ(noise["address"].toInt(), chip_->Address());
   EXPECT_NEAR(noise["std_counts"].toDouble(), lab_->Noise()->stdCounts, 1e-5);
   EXPECT_EQ(noise["histogram"].toArray().size(),
             static_cast<qsizetype>(lab_->Noise()->histogram.size()));
