@@ -83,6 +83,12 @@ JsonWriter& JsonWriter::Value(int number) {
   return *this;
 }
 
+JsonWriter& JsonWriter::Null() {
+  Separate();
+  text_ += "null";
+  return *this;
+}
+
 JsonWriter& JsonWriter::Value(bool flag) {
   Separate();
   text_ += flag ? "true" : "false";

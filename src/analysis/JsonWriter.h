@@ -25,6 +25,7 @@ class JsonWriter {
   JsonWriter& Value(double number);
   JsonWriter& Value(int number);
   JsonWriter& Value(bool flag);
+  JsonWriter& Null();
 
   template <typename T>
   JsonWriter& Field(std::string_view key, const T& value) {

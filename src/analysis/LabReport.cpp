@@ -30,7 +30,11 @@ void WriteMagnet(JsonWriter& json, const MagnetSummary& magnet) {
 }  // namespace
 
 void WriteNoise(JsonWriter& json, const NoiseResult& result) {
-  json.BeginObject().Field("samples", result.samples).Field("failed", result.failed);
+  json.BeginObject();
+  WriteProvenance(json, result.provenance);
+  json.Field("samples", result.samples)
+      .Field("failed", result.failed)
+      .Field("moved_counts", result.movedCounts);
   if (result.Refused()) {
     WriteRefusal(json, result.refusal, result.refusalReason);
   } else {
@@ -62,7 +66,18 @@ std::string NoiseJson(const NoiseResult& result) {
 }
 
 void WriteLinearity(JsonWriter& json, const LinearityResult& result, bool withCurve) {
-  json.BeginObject().Field("samples", result.samples).Field("failed", result.failed);
+  json.BeginObject();
+  WriteProvenance(json, result.provenance);
+  json.Field("samples", result.samples)
+      .Field("failed", result.failed)
+      .Field("turns_asked", result.turnsAsked)
+      .Field("directions_asked",
+             result.directionsAsked == Directions::BothWays ? "both ways" : "one way")
+      .Field("turns_rising", result.turnsByDirection.rising)
+      .Field("turns_falling", result.turnsByDirection.falling);
+  if (!result.stoppedShort.empty()) {
+    json.Field("stopped_short", result.stoppedShort);
+  }
   if (result.Refused()) {
     WriteRefusal(json, result.refusal, result.refusalReason);
     WriteMagnet(json, result.magnet);
@@ -89,6 +104,10 @@ void WriteLinearity(JsonWriter& json, const LinearityResult& result, bool withCu
   json.EndArray();
   if (result.hysteresisDegrees) {
     json.Field("hysteresis_deg", *result.hysteresisDegrees);
+  }
+  if (result.hysteresisFloorDegrees) {
+    json.Field("hysteresis_noise_floor_deg", *result.hysteresisFloorDegrees)
+        .Field("hysteresis_above_noise_floor", result.HysteresisAboveFloor());
   }
   WriteMagnet(json, result.magnet);
   if (withCurve) {

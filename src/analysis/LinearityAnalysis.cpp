@@ -4,6 +4,9 @@
 #include <cmath>
 #include <span>
 
+#include "analysis/HysteresisFloor.h"
+#include "analysis/MeasuredStretches.h"
+#include "analysis/SharedHarmonicSums.h"
 #include "analysis/Steadiness.h"
 #include "analysis/SteadyTurnFit.h"
 #include "chip/NumberFormat.h"
@@ -12,20 +15,12 @@ namespace orvexa::analysis {
 
 namespace {
 
-constexpr double kTurnGuardCounts = kCountsPerTurn / 32.0;
 // Steadiness is checked a quarter turn at a time, never fewer readouts.
 constexpr std::size_t kFewestInWindow = 8;
 constexpr const char* kNoSteadyTurn =
     "The speed was not steady: the readouts do not fit a steady turn.";
 
-// A stretch in one direction of a whole turn or more.
-struct Measured {
-  std::span<const TrackedPoint> points;
-  int direction = 0;
-  double turns = 0.0;
-
-  double ReadoutsPerTurn() const { return static_cast<double>(points.size() - 1) / turns; }
-};
+using Measured = MeasuredStretch;
 
 // Some of the stretches and their fit.
 struct StretchFit {
@@ -43,35 +38,15 @@ LinearityResult Refuse(LinearityResult result, Refusal refusal, std::string reas
   return result;
 }
 
-// The stretch without the points near a turning point.
-std::span<const TrackedPoint> Trimmed(const std::vector<TrackedPoint>& points,
-                                      const Stretch& stretch) {
-  std::size_t first = stretch.first;
-  std::size_t last = stretch.last;
-  const double start = points[stretch.first].counts;
-  const double end = points[stretch.last].counts;
-  while (stretch.startsAtTurn && first < last &&
-         std::abs(points[first].counts - start) < kTurnGuardCounts) {
-    ++first;
-  }
-  while (stretch.endsAtTurn && last > first &&
-         std::abs(end - points[last].counts) < kTurnGuardCounts) {
-    --last;
-  }
-  return std::span(points).subspan(first, last - first + 1);
-}
-
 // The stretches of a whole turn or more; `longest` is told the most turns
 // of any stretch.
 std::vector<Measured> MeasuredStretches(const TurnTracker& tracker, double& longest) {
   std::vector<Measured> measured;
   longest = 0.0;
-  for (const Stretch& stretch : tracker.Stretches()) {
-    const auto points = Trimmed(tracker.Points(), stretch);
-    const double turns = std::abs(points.back().counts - points.front().counts) / kCountsPerTurn;
-    longest = std::max(longest, turns);
-    if (stretch.direction != 0 && turns >= 1.0) {
-      measured.push_back({points, stretch.direction, turns});
+  for (const Measured& stretch : TrimmedStretches(tracker)) {
+    longest = std::max(longest, stretch.turns);
+    if (stretch.direction != 0 && stretch.turns >= 1.0) {
+      measured.push_back(stretch);
     }
   }
   return measured;
@@ -112,16 +87,44 @@ void AddLeftovers(const std::vector<const Measured*>& stretches, const SteadyTur
   }
 }
 
-double RootMeanSquare(const std::vector<std::vector<double>>& sequences) {
-  double squares = 0.0;
+// The sum of the squares of every value, and how many there are.
+struct Squares {
+  double sum = 0.0;
   std::size_t count = 0;
+};
+
+Squares SquaresOf(std::span<const std::vector<double>> sequences) {
+  Squares squares;
   for (const auto& values : sequences) {
     for (const double value : values) {
-      squares += value * value;
-      ++count;
+      squares.sum += value * value;
+      ++squares.count;
     }
   }
-  return count > 0 ? std::sqrt(squares / static_cast<double>(count)) : 0.0;
+  return squares;
+}
+
+// How one direction's harmonic terms vary with its noise, in counts
+// squared: the fit's covariance times the noise's variance, taken from what
+// the fit leaves with the unknowns it fitted (each stretch's turn and the
+// harmonics) taken into account.
+HarmonicMatrix HarmonicCovarianceOf(std::span<const std::vector<double>> leftovers,
+                                    const StretchFit& direction) {
+  const Squares squares = SquaresOf(leftovers);
+  const std::size_t unknowns = kTurnUnknowns * direction.stretches.size() + kHarmonicUnknowns;
+  const double variance =
+      squares.sum /
+      (squares.count > unknowns ? static_cast<double>(squares.count - unknowns) : 1.0);
+  HarmonicMatrix covariance = direction.fit.harmonicCovariance;
+  for (double& term : covariance) {
+    term *= variance;
+  }
+  return covariance;
+}
+
+double RootMeanSquare(std::span<const std::vector<double>> sequences) {
+  const Squares squares = SquaresOf(sequences);
+  return squares.count > 0 ? std::sqrt(squares.sum / static_cast<double>(squares.count)) : 0.0;
 }
 
 // The error curve against the fitted angle, and its peak-to-peak.
@@ -224,8 +227,11 @@ LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
     directions.push_back(std::move(*fit));
   }
   std::vector<std::vector<double>> leftovers;
+  std::vector<HarmonicMatrix> covariances;
   for (const StretchFit& direction : directions) {
+    const std::size_t first = leftovers.size();
     AddLeftovers(direction.stretches, direction.fit, leftovers);
+    covariances.push_back(HarmonicCovarianceOf(std::span(leftovers).subspan(first), direction));
   }
   const std::size_t window = std::max(
       kFewestInWindow, static_cast<std::size_t>(std::lround(result.readoutsPerTurn / 4.0)));
@@ -249,6 +255,8 @@ LinearityResult AnalyseLinearity(const TurnTracker& tracker, int failed,
     }
     result.hysteresisDegrees =
         LargestDifference(directions[0].fit.harmonics, directions[1].fit.harmonics);
+    result.hysteresisFloorDegrees =
+        HysteresisNoiseFloorCounts(covariances[0], covariances[1]) * kDegreesPerCount;
   }
   FillErrorCurve(result, shared->stretches, shared->fit);
   FillTurning(result, shared->stretches, shared->fit);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chip/NumberFormat.h"
+
 namespace orvexa::analysis {
 
 namespace {
@@ -21,9 +23,68 @@ int Wrapped(int counts) {
   return (counts % kCountsPerTurn + kCountsPerTurn) % kCountsPerTurn;
 }
 
+// A run averages over blocks of a twentieth of its readouts, at most ten.
+constexpr int kBlocksInARun = 20;
+constexpr int kLongestBlock = 10;
+// A magnet that moved by less than this is at rest, whatever its noise.
+constexpr double kLeastMovedCounts = 3.0;
+// How far past the largest spread that blocks of noise alone make.
+constexpr double kMovedMargin = 4.0;
+
+std::string MovedReason(double moved, double allowed) {
+  const std::string outcome = " during the run: noise is measured with the magnet at rest.";
+  if (moved >= kCountsPerTurn) {
+    return "The magnet moved " + chip::FormatFixed(moved / kCountsPerTurn, 2) + " turns" + outcome;
+  }
+  return "The magnet moved " + chip::FormatFixed(moved * kDegreesPerCount, 2) + "° (" +
+         chip::FormatFixed(moved, 0) + " counts, where noise alone explains " +
+         chip::FormatFixed(allowed, 1) + ")" + outcome;
+}
+
 }  // namespace
 
-NoiseMeasurement::NoiseMeasurement(int count) : count_(std::max(count, 1)) {}
+RestCheck::RestCheck(int block) : block_(std::max(block, 1)) {}
+
+void RestCheck::Add(int absoluteCounts) {
+  if (last_) {
+    const int step = ShortWay(absoluteCounts - *last_);
+    position_ += step;
+    stepSum_ += step;
+    stepSquares_ += static_cast<double>(step) * step;
+    ++steps_;
+  }
+  last_ = absoluteCounts;
+  blockSum_ += position_;
+  if (++blockFilled_ < block_) {
+    return;
+  }
+  const double average = static_cast<double>(blockSum_) / block_;
+  lowestAverage_ = blocks_ == 0 ? average : std::min(lowestAverage_, average);
+  highestAverage_ = blocks_ == 0 ? average : std::max(highestAverage_, average);
+  ++blocks_;
+  blockSum_ = 0;
+  blockFilled_ = 0;
+}
+
+double RestCheck::MovedCounts() const {
+  return highestAverage_ - lowestAverage_;
+}
+
+double RestCheck::AllowedCounts() const {
+  double noise = 0.0;
+  if (steps_ > 1) {
+    const double stepVariance = (stepSquares_ - stepSum_ * stepSum_ / steps_) / (steps_ - 1);
+    // A difference of two independent readings has twice their variance.
+    noise = std::sqrt(std::max(stepVariance, 0.0) / 2.0);
+  }
+  // The largest of m averages of noise lies within about √(2 ln m) of
+  // their spread from the middle, either way.
+  const double largest = 2.0 * std::sqrt(2.0 * std::log(std::max(blocks_, 2)));
+  return std::max(kLeastMovedCounts, (largest + kMovedMargin) * noise / std::sqrt(block_));
+}
+
+NoiseMeasurement::NoiseMeasurement(int count)
+    : count_(std::max(count, 1)), rest_(std::clamp(count_ / kBlocksInARun, 1, kLongestBlock)) {}
 
 bool NoiseMeasurement::Add(const TimedReadout& readout) {
   if (Complete()) {
@@ -37,6 +98,7 @@ bool NoiseMeasurement::Add(const TimedReadout& readout) {
     firstSeconds_ = readout.seconds;
   }
   lastSeconds_ = readout.seconds;
+  rest_.Add(readout.AbsoluteCounts());
   ++byOffset_[ShortWay(readout.AbsoluteCounts() - *reference_)];
   return true;
 }
@@ -56,6 +118,14 @@ NoiseResult NoiseMeasurement::Result() const {
     samples += readouts;
     sum += static_cast<double>(offset) * readouts;
   }
+  result.samples = samples;
+  result.durationSeconds = lastSeconds_ - firstSeconds_;
+  result.movedCounts = rest_.MovedCounts();
+  if (!rest_.AtRest()) {
+    result.refusal = Refusal::MagnetMoved;
+    result.refusalReason = MovedReason(result.movedCounts, rest_.AllowedCounts());
+    return result;
+  }
   const double meanOffset = sum / samples;
   double squares = 0.0;
   for (const auto& [offset, readouts] : byOffset_) {
@@ -63,8 +133,6 @@ NoiseResult NoiseMeasurement::Result() const {
   }
   const double variance = samples > 1 ? squares / (samples - 1) : 0.0;
 
-  result.samples = samples;
-  result.durationSeconds = lastSeconds_ - firstSeconds_;
   result.meanCounts = std::fmod(*reference_ + meanOffset + kCountsPerTurn, kCountsPerTurn);
   result.meanDegrees = result.meanCounts * kDegreesPerCount;
   result.readoutStdCounts = std::sqrt(variance);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/MagnetSummary.h"
+#include "analysis/Provenance.h"
 #include "analysis/ReadoutTally.h"
 #include "analysis/Refusal.h"
 #include "analysis/TimedReadout.h"
@@ -42,14 +43,55 @@ struct NoiseResult {
   double peakToPeakDegrees = 0.0;
   // Every count from the lowest reading to the highest, in order across the wrap.
   std::vector<HistogramBin> histogram;
+  // How far the magnet moved during the run (`RestCheck`), in counts.
+  double movedCounts = 0.0;
 
   MagnetSummary magnet;
+  Provenance provenance;
 
   bool Refused() const { return refusal != Refusal::None; }
 };
 
+// Whether the magnet stayed at rest during a noise run. The readings are
+// followed the short way round from one to the next, so a magnet that turns
+// is seen turning however far it goes, and averaged over blocks of readouts
+// in a row; how far the magnet moved is the spread of those averages. The
+// noise moves them too: by its own spread, taken from the differences of
+// neighbours (which a steady turn leaves alone), divided by the root of the
+// block's length, as far as the number of blocks lets the largest of them
+// go. Past that, and past a few counts, the magnet moved.
+class RestCheck {
+ public:
+  // Averages over `block` readouts (at least 1).
+  explicit RestCheck(int block);
+
+  void Add(int absoluteCounts);
+
+  double MovedCounts() const;
+  // How far the noise alone moves the averages.
+  double AllowedCounts() const;
+  bool AtRest() const { return MovedCounts() <= AllowedCounts(); }
+
+ private:
+  int block_;
+  std::optional<int> last_;  // the last reading as it came
+  long long position_ = 0;   // ... followed round from the first
+  // The differences of neighbours.
+  double stepSum_ = 0.0;
+  double stepSquares_ = 0.0;
+  int steps_ = 0;
+  // The block being filled, and the averages of those done.
+  long long blockSum_ = 0;
+  int blockFilled_ = 0;
+  int blocks_ = 0;
+  double lowestAverage_ = 0.0;
+  double highestAverage_ = 0.0;
+};
+
 // Noise at rest: the spread of `count` readouts of a magnet that does not
-// move. Fed one readout at a time, so a window can show it running.
+// move. Fed one readout at a time, so a window can show it running. A run
+// in which the magnet moved gives no figures: its spread would be the
+// motion's, not the noise's.
 class NoiseMeasurement {
  public:
   static constexpr int kDefaultCount = 200;
@@ -74,6 +116,7 @@ class NoiseMeasurement {
   std::optional<int> reference_;  // the first reading that succeeded
   // Readouts by their distance from the reference, the short way round.
   std::map<int, int> byOffset_;
+  RestCheck rest_;
   double firstSeconds_ = 0.0;
   double lastSeconds_ = 0.0;
 };

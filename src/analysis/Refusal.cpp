@@ -16,6 +16,8 @@ std::string_view RefusalCode(Refusal refusal) {
       return "too_few_readouts_per_turn";
     case Refusal::SpeedNotSteady:
       return "speed_not_steady";
+    case Refusal::MagnetMoved:
+      return "magnet_moved";
   }
   return "unknown";
 }

@@ -13,6 +13,7 @@ enum class Refusal {
   LessThanOneTurn,        // no stretch in one direction reached a whole turn
   TooFewReadoutsPerTurn,  // fewer than 32 readouts a turn: the magnet turned too fast
   SpeedNotSteady,         // the angle strayed from a steady turn
+  MagnetMoved,            // a noise run's magnet was not at rest
 };
 
 // A short fixed name for files and scripts, e.g. "less_than_one_turn".

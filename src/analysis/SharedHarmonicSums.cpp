@@ -1,5 +1,7 @@
 #include "analysis/SharedHarmonicSums.h"
 
+#include <algorithm>
+
 #include "analysis/LeastSquares.h"
 
 namespace orvexa::analysis {
@@ -24,14 +26,14 @@ void SharedHarmonicSums::Add(std::size_t stretch, const TurnTerms& turn,
   }
 }
 
-std::optional<std::vector<double>> SharedHarmonicSums::Solve() const {
+std::optional<SharedHarmonicSums::Reduced> SharedHarmonicSums::Reduce() const {
   // With T a stretch's turn block and C its coupling to the harmonics, the
   // turn is T^-1 (r - C h); putting that into the harmonics' equations
   // leaves (H - sum C^T T^-1 C) h = r_h - sum C^T T^-1 r.
-  std::vector<double> harmonic(harmonic_.begin(), harmonic_.end());
-  std::vector<double> right(right_.begin(), right_.end());
-  std::vector<std::vector<double>> solved;  // per stretch: T^-1 [C | r]
-  solved.reserve(blocks_.size());
+  Reduced reduced{std::vector<double>(harmonic_.begin(), harmonic_.end()),
+                  std::vector<double>(right_.begin(), right_.end()),
+                  {}};
+  reduced.solved.reserve(blocks_.size());
   for (const Block& block : blocks_) {
     auto x = SolveSymmetric(block.turn, block.coupled, kTurnUnknowns, kCoupledColumns);
     if (!x) {
@@ -41,20 +43,28 @@ std::optional<std::vector<double>> SharedHarmonicSums::Solve() const {
       for (std::size_t k = 0; k < kTurnUnknowns; ++k) {
         const double coupling = block.coupled[k * kCoupledColumns + i];
         for (std::size_t j = 0; j < kHarmonicUnknowns; ++j) {
-          harmonic[i * kHarmonicUnknowns + j] -= coupling * (*x)[k * kCoupledColumns + j];
+          reduced.harmonic[i * kHarmonicUnknowns + j] -= coupling * (*x)[k * kCoupledColumns + j];
         }
-        right[i] -= coupling * (*x)[k * kCoupledColumns + kHarmonicUnknowns];
+        reduced.right[i] -= coupling * (*x)[k * kCoupledColumns + kHarmonicUnknowns];
       }
     }
-    solved.push_back(std::move(*x));
+    reduced.solved.push_back(std::move(*x));
   }
-  const auto harmonics = SolveSymmetric(harmonic, right, kHarmonicUnknowns, 1);
+  return reduced;
+}
+
+std::optional<std::vector<double>> SharedHarmonicSums::Solve() const {
+  const auto reduced = Reduce();
+  if (!reduced) {
+    return std::nullopt;
+  }
+  const auto harmonics = SolveSymmetric(reduced->harmonic, reduced->right, kHarmonicUnknowns, 1);
   if (!harmonics) {
     return std::nullopt;
   }
   std::vector<double> solution;
   solution.reserve(blocks_.size() * kTurnUnknowns + kHarmonicUnknowns);
-  for (const auto& x : solved) {
+  for (const auto& x : reduced->solved) {
     for (std::size_t k = 0; k < kTurnUnknowns; ++k) {
       double value = x[k * kCoupledColumns + kHarmonicUnknowns];
       for (std::size_t j = 0; j < kHarmonicUnknowns; ++j) {
@@ -65,6 +75,27 @@ std::optional<std::vector<double>> SharedHarmonicSums::Solve() const {
   }
   solution.insert(solution.end(), harmonics->begin(), harmonics->end());
   return solution;
+}
+
+std::optional<HarmonicMatrix> SharedHarmonicSums::HarmonicCovariance() const {
+  const auto reduced = Reduce();
+  if (!reduced) {
+    return std::nullopt;
+  }
+  // The covariance of least-squares unknowns is the inverse of their
+  // normal equations' matrix, the turns' part solved away.
+  HarmonicMatrix identity{};
+  for (std::size_t i = 0; i < kHarmonicUnknowns; ++i) {
+    identity[i * kHarmonicUnknowns + i] = 1.0;
+  }
+  const auto inverse =
+      SolveSymmetric(reduced->harmonic, identity, kHarmonicUnknowns, kHarmonicUnknowns);
+  if (!inverse) {
+    return std::nullopt;
+  }
+  HarmonicMatrix covariance{};
+  std::copy(inverse->begin(), inverse->end(), covariance.begin());
+  return covariance;
 }
 
 }  // namespace orvexa::analysis

@@ -16,6 +16,8 @@ inline constexpr std::size_t kHarmonicUnknowns = 2 * kHarmonicOrders;
 // the cosine and sine of each harmonic order at its angle.
 using TurnTerms = std::array<double, kTurnUnknowns>;
 using HarmonicTerms = std::array<double, kHarmonicUnknowns>;
+// A square matrix over the harmonics' terms, row by row.
+using HarmonicMatrix = std::array<double, kHarmonicUnknowns * kHarmonicUnknowns>;
 
 // The least-squares fit of every stretch's own steady turn together with
 // harmonics that all stretches share, through its normal equations. Each
@@ -32,6 +34,11 @@ class SharedHarmonicSums {
   // order; nothing when the readouts do not tell them apart.
   std::optional<std::vector<double>> Solve() const;
 
+  // How the harmonics' terms of the solution vary with the readouts' noise:
+  // their covariance for a noise of one (multiply by the noise's variance),
+  // the turns solved away. Nothing when the readouts do not tell them apart.
+  std::optional<HarmonicMatrix> HarmonicCovariance() const;
+
  private:
   // The harmonics' columns, then y.
   static constexpr std::size_t kCoupledColumns = kHarmonicUnknowns + 1;
@@ -40,6 +47,15 @@ class SharedHarmonicSums {
     std::array<double, kTurnUnknowns * kTurnUnknowns> turn{};
     std::array<double, kTurnUnknowns * kCoupledColumns> coupled{};
   };
+
+  // The harmonics' equations with every stretch's turn solved away, and
+  // per stretch T^-1 [C | r].
+  struct Reduced {
+    std::vector<double> harmonic;
+    std::vector<double> right;
+    std::vector<std::vector<double>> solved;
+  };
+  std::optional<Reduced> Reduce() const;
 
   std::vector<Block> blocks_;
   std::array<double, kHarmonicUnknowns * kHarmonicUnknowns> harmonic_{};

@@ -105,9 +105,11 @@ std::optional<SteadyTurnFit> FitSteadyTurns(
       }
     }
     const auto solution = fit.Solve();
-    if (!solution) {
+    const auto covariance = fit.HarmonicCovariance();
+    if (!solution || !covariance) {
       return std::nullopt;
     }
+    result.harmonicCovariance = *covariance;
     const std::span<const double> solved(*solution);
     for (std::size_t s = 0; s < stretches.size(); ++s) {
       TakeTurnTerms(result.turns[s], solved.subspan(kTurnUnknowns * s, kTurnUnknowns));

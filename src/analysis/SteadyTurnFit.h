@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/Harmonics.h"
+#include "analysis/SharedHarmonicSums.h"
 #include "analysis/TurnTracker.h"
 
 namespace orvexa::analysis {
@@ -36,6 +37,9 @@ double AngleDegrees(const SteadyTurn& turn, double seconds);
 struct SteadyTurnFit {
   std::vector<SteadyTurn> turns;
   std::array<Harmonic, kHarmonicOrders> harmonics{};  // in degrees
+  // How the harmonics' cosine and sine terms vary with the readouts' noise
+  // (`SharedHarmonicSums::HarmonicCovariance`), for a noise of one count.
+  HarmonicMatrix harmonicCovariance{};
 };
 
 // Fits the points of each stretch (each at least a few points, in time

@@ -12,7 +12,9 @@ TimedReadout ReadoutOf(const link::SharedState& state, double seconds, bool ok) 
           .reg32 = state.RegMirror[chip::kRegRelativePosition],
           .reg33 = state.RegMirror[chip::kRegAbsolutePosition],
           .reg34 = state.RegMirror[chip::kRegMagnetStatus],
-          .reg35 = state.RegMirror[chip::kRegTacho]};
+          .reg35 = state.RegMirror[chip::kRegTacho],
+          .boxSerial = state.LastOpenedSerial,
+          .chipAddress = state.ChipAddress};
 }
 
 TimedReadout TakeReadout(link::InterfaceLink& link) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "chip/RegisterMap.h"
 #include "link/InterfaceLink.h"
@@ -21,6 +22,9 @@ struct TimedReadout {
   std::uint16_t reg33 = 0;
   std::uint16_t reg34 = 0;
   std::uint16_t reg35 = 0;
+  // Where it came from: the interface box and the chip's bus address.
+  std::string boxSerial{};
+  std::uint8_t chipAddress = 0;
 
   // Register 33 bits 0 to 11: the angle from the chip's absolute zero.
   int AbsoluteCounts() const { return reg33 & chip::kPositionMask; }
@@ -32,7 +36,8 @@ struct TimedReadout {
   int AgcLevel() const;
 };
 
-// The readout that RegMirror holds, stamped with `seconds`.
+// The readout that RegMirror holds, stamped with `seconds`, the box opened
+// last and the chip's address.
 TimedReadout ReadoutOf(const link::SharedState& state, double seconds, bool ok);
 
 // Reads the outputs of the chip at ChipAddress now, stamped with the link's

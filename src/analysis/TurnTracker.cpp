@@ -23,11 +23,11 @@ void TurnTracker::Add(double seconds, int absoluteCounts) {
     // What the position did before it moved for sure is no stretch of its own.
     if (counts - CountsAt(lowest_) >= kTurnBackCounts) {
       direction_ = 1;
-      start_ = firstStart_ = lowest_;
+      firstStart_ = lowest_;
       extreme_ = index;
     } else if (CountsAt(highest_) - counts >= kTurnBackCounts) {
       direction_ = -1;
-      start_ = firstStart_ = highest_;
+      firstStart_ = highest_;
       extreme_ = index;
     }
     return;
@@ -35,9 +35,7 @@ void TurnTracker::Add(double seconds, int absoluteCounts) {
   if ((counts - CountsAt(extreme_)) * direction_ > 0.0) {
     extreme_ = index;
   } else if ((CountsAt(extreme_) - counts) * direction_ >= kTurnBackCounts) {
-    doneCounts_ += std::abs(CountsAt(extreme_) - CountsAt(start_));
     turns_.push_back(extreme_);
-    start_ = extreme_;
     direction_ = -direction_;
     extreme_ = index;
   }
@@ -66,11 +64,16 @@ std::vector<Stretch> TurnTracker::Stretches() const {
   return stretches;
 }
 
-double TurnTracker::TravelCounts() const {
-  if (direction_ == 0) {
+double TurnTracker::SpreadBeforeMotionCounts() const {
+  return points_.empty() ? 0.0 : CountsAt(highest_) - CountsAt(lowest_);
+}
+
+double TurnTracker::SecondsWithoutProgress() const {
+  if (points_.empty()) {
     return 0.0;
   }
-  return doneCounts_ + std::abs(CountsAt(extreme_) - CountsAt(start_));
+  const std::size_t since = direction_ == 0 ? 0 : extreme_;
+  return points_.back().seconds - points_[since].seconds;
 }
 
 }  // namespace orvexa::analysis

@@ -38,8 +38,14 @@ class TurnTracker {
   // The stretches so far, from the first sure motion to the farthest point
   // of the last one.
   std::vector<Stretch> Stretches() const;
-  // Counts travelled so far, every stretch to its farthest point.
-  double TravelCounts() const;
+  // Whether the magnet has moved for sure yet.
+  bool Moving() const { return direction_ != 0; }
+  // How far the position has spread before it moved for sure, in counts.
+  double SpreadBeforeMotionCounts() const;
+  // How long the magnet has not turned on: from the farthest point of the
+  // stretch being turned (before it moved for sure: from the first point) to
+  // the newest point, in seconds.
+  double SecondsWithoutProgress() const;
 
  private:
   double CountsAt(std::size_t index) const { return points_[index].counts; }
@@ -47,12 +53,10 @@ class TurnTracker {
   std::vector<TrackedPoint> points_;
   int direction_ = 0;
   std::size_t firstStart_ = 0;      // where the first sure motion began
-  std::size_t start_ = 0;           // where the current stretch starts
   std::size_t extreme_ = 0;         // its farthest point so far
   std::size_t lowest_ = 0;          // before the first sure motion: the lowest point
   std::size_t highest_ = 0;         // ... and the highest
   std::vector<std::size_t> turns_;  // where the magnet turned back
-  double doneCounts_ = 0.0;         // travelled in the stretches before the current one
 };
 
 }  // namespace orvexa::analysis

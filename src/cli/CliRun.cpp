@@ -73,22 +73,28 @@ constexpr std::array<CommandSpec, 11> kCommands{{
      "of JSON per run to LOGFILE (time, box, chip address, file and its SHA-256,\n"
      "result, differing bits); earlier lines are never rewritten.\n",
      "audit", ProgramCommand},
-    {"lab", "lab noise [--count N] | lab linearity [--turns N] [--curve FILE]",
+    {"lab",
+     "lab noise [--count N] | lab linearity [--turns N] [--directions one|both] [--curve FILE]",
      "noise: the noise at rest over N readouts (default 200, 10 s; keep the magnet\n"
      "still): mean, standard deviation and peak-to-peak in counts and degrees, and\n"
      "the magnet's status and AGC during the run.\n"
-     "linearity: the magnet turned steadily for N whole turns (default 2), one\n"
-     "way or both, below 0.6 turns per second (20 readouts a second, at least 32\n"
-     "a turn): the angle error's peak-to-peak (the integral non-linearity), its\n"
+     "linearity: the magnet turned steadily for N whole turns (default 2) in\n"
+     "either direction, or with --directions both N turns one way and then N the\n"
+     "other, below 0.6 turns per second (20 readouts a second, at least 32 a\n"
+     "turn): the angle error's peak-to-peak (the integral non-linearity), its\n"
      "harmonics 1 to 8 (amplitude and phase: error = amplitude x cos(order x\n"
-     "angle - phase)) and, when both directions were turned, the hysteresis.\n"
+     "angle - phase)) and, when both directions were turned, the hysteresis with\n"
+     "the noise floor of the run.\n"
      "--curve writes the error curve to FILE as CSV (angle and error in degrees);\n"
      "an existing FILE is never overwritten.\n"
      "A failed readout is left out and counted. A run that cannot be measured\n"
      "(less than one turn, speed not steady, under 32 readouts a turn, magnet not\n"
-     "in range) is refused with exit code 1 and the reason on stderr.\n"
+     "in range, for noise a magnet that moved) is refused with exit code 1 and the\n"
+     "reason on stderr; so is a run that stops short of its turns (Ctrl-C, or\n"
+     "100000 readouts). The JSON names the time, the box, the chip address and\n"
+     "the program version.\n"
      "Example: orvexa-cli --virtual --magnet-speed 0.25 --h1-amplitude 1 lab linearity\n",
-     "count turns curve", LabCommand},
+     "count turns directions curve", LabCommand},
 }};
 
 constexpr std::string_view kCommonHelp =

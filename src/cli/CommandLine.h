@@ -44,8 +44,8 @@ struct ParsedCommandLine {
 };
 
 // The options that take a value and belong to one command only.
-inline constexpr std::string_view kCommandOptions[] = {"count", "interval", "seconds",
-                                                       "audit", "turns",    "curve"};
+inline constexpr std::string_view kCommandOptions[] = {
+    "count", "interval", "seconds", "audit", "turns", "directions", "curve"};
 
 // Parses the arguments. Options go before or after the command; "--name
 // value" and "--name=value" both work; "--" ends the options.

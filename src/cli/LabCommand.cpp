@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "analysis/HysteresisFloor.h"
 #include "analysis/LabReport.h"
 #include "analysis/LinearityMeasurement.h"
 #include "analysis/NoiseMeasurement.h"
@@ -45,6 +46,15 @@ void Measure(CommandContext& context, Session& session, Measurement& measurement
   }
 }
 
+// Where the run is measured: now, on the session's box and chip.
+analysis::Provenance RunProvenance(CommandContext& context, Session& session) {
+  const auto& now = context.Environment().isoTimeNow;
+  analysis::Provenance provenance = analysis::ProvenanceOfRun(now ? now() : "");
+  provenance.boxSerial = session.BoxSerial();
+  provenance.chipAddress = session.Link().State().ChipAddress;
+  return provenance;
+}
+
 // The error curve's file, refused up front when something is there already:
 // a minute's run must not end in a question or in a file lost.
 int CheckCurveFile(CommandContext& context, const std::string& fileName) {
@@ -77,8 +87,10 @@ void PrintLinearity(std::ostream& out, const analysis::LinearityResult& result) 
       << Fixed(result.readoutsPerTurn, 1) << " readouts a turn\n"
       << "integral non-linearity (peak-to-peak): " << Fixed(result.peakToPeakDegrees, 3) << "°\n"
       << "error curve peak-to-peak: " << Fixed(result.curvePeakToPeakDegrees, 3) << "°\n";
-  if (result.hysteresisDegrees) {
-    out << "hysteresis: " << Fixed(*result.hysteresisDegrees, 3) << "°\n";
+  if (result.hysteresisDegrees && result.hysteresisFloorDegrees) {
+    out << "hysteresis: "
+        << analysis::HysteresisText(*result.hysteresisDegrees, *result.hysteresisFloorDegrees)
+        << '\n';
   }
   out << "harmonics (amplitude, phase):\n";
   for (const analysis::Harmonic& harmonic : result.harmonics) {
@@ -104,12 +116,14 @@ int NoiseRun(CommandContext& context) {
   }
   context.Err() << "orvexa-cli: measuring the noise at rest over " << count
                 << " readouts; keep the magnet still\n";
+  const analysis::Provenance provenance = RunProvenance(context, *session);
   analysis::NoiseMeasurement measurement(static_cast<int>(count));
   Measure(context, *session, measurement);
   if (!measurement.Complete()) {
     return context.Fail(kExitFailed, "stopped before the measurement was complete");
   }
-  const analysis::NoiseResult result = measurement.Result();
+  analysis::NoiseResult result = measurement.Result();
+  result.provenance = provenance;
   if (context.Format() == OutputFormat::Json) {
     context.Out() << analysis::NoiseJson(result);
   } else if (!result.Refused()) {
@@ -130,6 +144,13 @@ int LinearityRun(CommandContext& context) {
     }
     turns = *value;
   }
+  analysis::Directions directions = analysis::Directions::OneWay;
+  if (const auto text = context.Args().Option("directions")) {
+    if (*text != "one" && *text != "both") {
+      return context.Usage("--directions: '" + *text + "' is neither 'one' nor 'both'");
+    }
+    directions = *text == "both" ? analysis::Directions::BothWays : analysis::Directions::OneWay;
+  }
   const std::optional<std::string> curveFile = context.Args().Option("curve");
   if (curveFile) {
     if (const int refused = CheckCurveFile(context, *curveFile); refused != kExitSuccess) {
@@ -142,10 +163,13 @@ int LinearityRun(CommandContext& context) {
     return exitCode;
   }
   context.Err() << "orvexa-cli: measuring the linearity over " << turns
-                << " turns; turn the magnet steadily\n";
-  analysis::LinearityMeasurement measurement(turns);
+                << (directions == analysis::Directions::BothWays ? " turns each way" : " turns")
+                << "; turn the magnet steadily\n";
+  const analysis::Provenance provenance = RunProvenance(context, *session);
+  analysis::LinearityMeasurement measurement(turns, directions);
   Measure(context, *session, measurement);
-  const analysis::LinearityResult result = measurement.Result();
+  analysis::LinearityResult result = measurement.Result();
+  result.provenance = provenance;
   if (context.Format() == OutputFormat::Json) {
     context.Out() << analysis::LinearityJson(result);
   } else if (!result.Refused()) {
@@ -154,9 +178,8 @@ int LinearityRun(CommandContext& context) {
   if (result.Refused()) {
     return context.Fail(kExitFailed, result.refusalReason);
   }
-  if (!measurement.Complete()) {
-    return context.Fail(kExitFailed,
-                        "stopped before the magnet had turned " + std::to_string(turns) + " turns");
+  if (!result.stoppedShort.empty()) {
+    return context.Fail(kExitFailed, result.stoppedShort);
   }
   if (curveFile) {
     const std::string error = platform::WriteFileAtomically(platform::PathFromText(*curveFile),
@@ -177,7 +200,8 @@ int LabCommand(CommandContext& context) {
   }
   const bool noise = words[1] == "noise";
   const Invocation& args = context.Args();
-  for (const std::string_view option : noise ? std::vector<std::string_view>{"turns", "curve"}
+  for (const std::string_view option : noise ? std::vector<std::string_view>{"turns", "directions",
+                                                                            "curve"}
                                              : std::vector<std::string_view>{"count"}) {
     if (args.Option(option)) {
       return context.Usage("lab " + words[1] + " takes no option --" + std::string(option));

@@ -1,6 +1,7 @@
 #include "lab/HistogramPlot.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvexa::lab {
 
@@ -9,6 +10,19 @@ namespace {
 // Never fewer counts across than this, so a quiet chip's one or two bars
 // stay bars.
 constexpr double kLeastCountSpan = 10.0;
+
+// Whole counts, labelled as the chip reads them: the bars past 4095 lie on
+// beside those below it, and are labelled 0, 1, 2 ...
+class WrappedCountTicker : public QCPAxisTickerFixed {
+ protected:
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override {
+    const double wrapped = std::fmod(std::fmod(tick, analysis::kCountsPerTurn) +
+                                         analysis::kCountsPerTurn,
+                                     analysis::kCountsPerTurn);
+    return QCPAxisTickerFixed::getTickLabel(wrapped, locale, formatChar, precision);
+  }
+};
 
 }  // namespace
 
@@ -21,7 +35,7 @@ HistogramPlot::HistogramPlot(QWidget* parent) : QCustomPlot(parent) {
   yAxis->setLabel(QStringLiteral("Readouts"));
   xAxis->setRange(0.0, kLeastCountSpan);
   yAxis->setRange(0.0, 1.0);
-  QSharedPointer<QCPAxisTickerFixed> whole(new QCPAxisTickerFixed);
+  QSharedPointer<QCPAxisTickerFixed> whole(new WrappedCountTicker);
   whole->setTickStep(1.0);
   whole->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
   xAxis->setTicker(whole);

@@ -7,8 +7,8 @@
 namespace orvexa::lab {
 
 // The histogram of a noise run: how many readouts gave each reading of the
-// absolute position, in counts. Across the wrap the readings go on past
-// 4095 (or below 0), so that they lie side by side.
+// absolute position, in counts. 4095 and 0 are neighbours: across the wrap
+// the bars lie side by side, and the axis is labelled as the chip reads.
 class HistogramPlot : public QCustomPlot {
   Q_OBJECT
 

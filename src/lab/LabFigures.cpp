@@ -1,5 +1,6 @@
 #include "lab/LabFigures.h"
 
+#include "analysis/HysteresisFloor.h"
 #include "chip/NumberFormat.h"
 
 namespace orvexa::lab {
@@ -50,19 +51,27 @@ std::string NoiseFiguresText(const analysis::NoiseResult& r) {
 std::string LinearityFiguresText(const analysis::LinearityResult& r) {
   std::string text =
       "Readouts: " + FormatInteger(r.samples) + ", " + FormatInteger(r.failed) + " failed";
+  if (!r.stoppedShort.empty()) {
+    text += "\n" + r.stoppedShort;
+  }
   if (r.Refused()) {
     return text;
   }
   text += ", " + FormatInteger(r.used) + " measured";
   text += "\nTurned: " + FormatFixed(r.turns, 2) + " turns" +
-          (r.bothDirections ? " both ways" : "") + " at " + FormatFixed(r.speedTurnsPerSecond, 3) +
+          (r.bothDirections ? " both ways (" + FormatFixed(r.turnsByDirection.rising, 2) +
+                                  " rising, " + FormatFixed(r.turnsByDirection.falling, 2) +
+                                  " falling)"
+                            : "") +
+          " at " + FormatFixed(r.speedTurnsPerSecond, 3) +
           " turns/s (drift " + FormatFixed(r.speedChangePercent, 1) + "%), " +
           FormatFixed(r.readoutsPerTurn, 0) + " readouts a turn";
   text += "\nNon-linearity (peak-to-peak of harmonics 1 to 8): " + Degrees(r.peakToPeakDegrees);
   text += "\nError curve peak-to-peak, noise and all: " + Degrees(r.curvePeakToPeakDegrees);
   text += "\nNoise left over: " + Degrees(r.noiseDegrees);
-  if (r.hysteresisDegrees) {
-    text += "\nHysteresis (gap between the two directions): " + Degrees(*r.hysteresisDegrees);
+  if (r.hysteresisDegrees && r.hysteresisFloorDegrees) {
+    text += "\nHysteresis (gap between the two directions): " +
+            analysis::HysteresisText(*r.hysteresisDegrees, *r.hysteresisFloorDegrees);
   }
   text += "\nHarmonics, amplitude at phase:" + HarmonicsText(r.harmonics);
   return text;

@@ -1,6 +1,7 @@
 #include "lab/LabReportFiles.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -17,6 +18,9 @@
 namespace orvexa::lab {
 
 namespace {
+
+// Around the caption under the plots, in pixels.
+constexpr int kCaptionMargin = 6;
 
 // `widget` as the plot it is, drawn at the size asked.
 QPixmap PlotPicture(QWidget& widget, int width, int height) {
@@ -44,14 +48,40 @@ std::string LabReportJson(const std::optional<analysis::NoiseResult>& noise,
   return json.Text();
 }
 
-QByteArray PlotsPng(QWidget& left, QWidget& right, int plotWidth, int plotHeight) {
-  QImage picture(2 * plotWidth, plotHeight, QImage::Format_RGB32);
+std::string ReportCaption(const std::optional<analysis::NoiseResult>& noise,
+                          const std::optional<analysis::LinearityResult>& linearity) {
+  std::string caption;
+  if (noise) {
+    caption += "Noise at rest: " + analysis::ProvenanceText(noise->provenance);
+  }
+  if (linearity) {
+    caption += std::string(caption.empty() ? "" : "\n") +
+               "Linearity: " + analysis::ProvenanceText(linearity->provenance);
+  }
+  return caption;
+}
+
+QByteArray PlotsPng(QWidget& left, QWidget& right, int plotWidth, int plotHeight,
+                    const std::string& caption) {
+  const QString text = QString::fromStdString(caption);
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const int lines = text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+  const int captionHeight = lines > 0 ? lines * metrics.lineSpacing() + 2 * kCaptionMargin : 0;
+  QImage picture(2 * plotWidth, plotHeight + captionHeight, QImage::Format_RGB32);
   picture.fill(Qt::white);
   {
     QPainter painter(&picture);
     painter.drawPixmap(0, 0, PlotPicture(left, plotWidth, plotHeight));
     painter.drawPixmap(plotWidth, 0, PlotPicture(right, plotWidth, plotHeight));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(kCaptionMargin, plotHeight + kCaptionMargin,
+                           2 * plotWidth - 2 * kCaptionMargin, captionHeight - 2 * kCaptionMargin),
+                     Qt::AlignLeft | Qt::AlignTop, text);
   }
+  // The caption also as the picture's text, for a program that reads it.
+  picture.setText(QStringLiteral("Description"), text);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

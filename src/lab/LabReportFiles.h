@@ -22,9 +22,17 @@ namespace orvexa::lab {
 std::string LabReportJson(const std::optional<analysis::NoiseResult>& noise,
                           const std::optional<analysis::LinearityResult>& linearity);
 
+// Where and when each measurement of the report was made, a line each:
+// "Noise at rest: 2026-12-16T12:47:46Z, box OX-DEMO-0001, chip address 5,
+// program version 1.2.0.0".
+std::string ReportCaption(const std::optional<analysis::NoiseResult>& noise,
+                          const std::optional<analysis::LinearityResult>& linearity);
+
 // The plots side by side as one PNG picture, each drawn at `plotWidth` x
-// `plotHeight` pixels.
-QByteArray PlotsPng(QWidget& left, QWidget& right, int plotWidth, int plotHeight);
+// `plotHeight` pixels, with `caption` under them (its lines as they are)
+// and as the picture's "Description" text.
+QByteArray PlotsPng(QWidget& left, QWidget& right, int plotWidth, int plotHeight,
+                    const std::string& caption);
 
 // The picture that goes with a report: beside it, with the extension .png.
 std::filesystem::path PicturePathOf(const std::filesystem::path& report);

@@ -1,5 +1,6 @@
 #include "lab/LabWindow.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -70,11 +71,14 @@ void ShowVerdict(QLabel& label, const analysis::MagnetSummary& magnet, const QCo
 // A measurement's group: what it takes and its start button in a row, then
 // the verdict on the magnet, the reason there are no figures, the figures
 // and the plot.
-void LayOutGroup(QGroupBox& group, const QString& parameter, QWidget* amount, QPushButton* start,
+void LayOutGroup(QGroupBox& group, const QString& parameter,
+                 std::initializer_list<QWidget*> amount, QPushButton* start,
                  std::initializer_list<QLabel*> lines, QWidget* plot) {
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(parameter, &group));
-  row->addWidget(amount);
+  for (QWidget* part : amount) {
+    row->addWidget(part);
+  }
   row->addWidget(start);
   row->addStretch(1);
   auto* layout = new QVBoxLayout(&group);
@@ -126,6 +130,9 @@ void LabWindow::CreateControls() {
   LblRun = NewLabel(this, "LblRun");
   LblRun->setWordWrap(false);
   LblRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  LblWaiting = NewLabel(this, "LblWaiting");
+  Colour(*LblWaiting, QColor(176, 96, 0));
+  LblWaiting->hide();
   LblStale = widgets::NewStaleMark(this);
   auto* run = new QHBoxLayout;
   run->addWidget(Progress, 1);
@@ -148,6 +155,7 @@ void LabWindow::CreateControls() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(run);
   layout->addWidget(LblRun);
+  layout->addWidget(LblWaiting);
   layout->addLayout(groups, 1);
   layout->addLayout(bottom);
 
@@ -175,7 +183,7 @@ QWidget* LabWindow::NoiseGroup() {
                  "LblNoiseRefusal", "LblNoiseFigures");
   Histogram = new HistogramPlot(group);
   Histogram->setObjectName(QStringLiteral("Histogram"));
-  LayOutGroup(*group, QStringLiteral("Readouts"), SeCount, BtnNoise,
+  LayOutGroup(*group, QStringLiteral("Readouts"), {SeCount}, BtnNoise,
               {LblNoiseVerdict, LblNoiseRefusal, LblNoiseFigures}, Histogram);
   return group;
 }
@@ -189,8 +197,18 @@ QWidget* LabWindow::LinearityGroup() {
   SeTurns->setSingleStep(0.5);
   SeTurns->setValue(analysis::LinearityMeasurement::kDefaultTurns);
   SeTurns->setToolTip(QStringLiteral(
-      "How far the magnet turns during the run, one way or both. Turn it steadily at no more "
-      "than 0.6 turns a second, so that each turn has at least 32 readouts."));
+      "How far the magnet turns in each direction asked. Turn it steadily at no more than 0.6 "
+      "turns a second, so that each turn has at least 32 readouts."));
+  CbDirections = new QComboBox(group);
+  CbDirections->setObjectName(QStringLiteral("CbDirections"));
+  CbDirections->addItem(QStringLiteral("one way"),
+                        QVariant::fromValue(static_cast<int>(analysis::Directions::OneWay)));
+  CbDirections->addItem(QStringLiteral("both ways"),
+                        QVariant::fromValue(static_cast<int>(analysis::Directions::BothWays)));
+  CbDirections->setToolTip(
+      QStringLiteral("One way: the run ends once the magnet has turned the turns in either "
+                     "direction. Both ways: once it has turned them one way and then the other, "
+                     "which measures the hysteresis too."));
   BtnLinearity = new QPushButton(QStringLiteral("Measure &linearity"), group);
   BtnLinearity->setObjectName(QStringLiteral("BtnLinearity"));
   BtnLinearity->setToolTip(SeTurns->toolTip());
@@ -198,7 +216,7 @@ QWidget* LabWindow::LinearityGroup() {
                  "LblLinearityVerdict", "LblLinearityRefusal", "LblLinearityFigures");
   Curve = new ErrorCurvePlot(group);
   Curve->setObjectName(QStringLiteral("Curve"));
-  LayOutGroup(*group, QStringLiteral("Turns"), SeTurns, BtnLinearity,
+  LayOutGroup(*group, QStringLiteral("Turns"), {SeTurns, CbDirections}, BtnLinearity,
               {LblLinearityVerdict, LblLinearityRefusal, LblLinearityFigures}, Curve);
   return group;
 }
@@ -208,17 +226,22 @@ void LabWindow::NoiseClick() {
     return;
   }
   noiseRun_.emplace(SeCount->value());
-  taken_ = failed_ = 0;
-  ShowRun();
-  EnableControls();
+  Start();
 }
 
 void LabWindow::LinearityClick() {
   if (Running()) {
     return;
   }
-  linearityRun_.emplace(SeTurns->value());
-  taken_ = failed_ = 0;
+  linearityRun_.emplace(SeTurns->value(),
+                        static_cast<analysis::Directions>(CbDirections->currentData().toInt()));
+  Start();
+}
+
+void LabWindow::Start() {
+  flow_ = {.stale = flow_.stale};
+  provenance_ = analysis::ProvenanceOfRun(
+      QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString());
   ShowRun();
   EnableControls();
 }
@@ -233,8 +256,18 @@ void LabWindow::AddReadout(const analysis::TimedReadout& readout) {
   if (!Running()) {
     return;
   }
-  ++taken_;
-  failed_ += readout.ok ? 0 : 1;
+  ++flow_.taken;
+  if (readout.ok) {
+    flow_.failedInARow = 0;
+    flow_.lastReadoutAt = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    if (!provenance_.chipAddress) {
+      provenance_.boxSerial = readout.boxSerial;
+      provenance_.chipAddress = readout.chipAddress;
+    }
+  } else {
+    ++flow_.failed;
+    ++flow_.failedInARow;
+  }
   if (noiseRun_) {
     noiseRun_->Add(readout);
     // Cheap enough to follow readout by readout.
@@ -250,41 +283,55 @@ void LabWindow::AddReadout(const analysis::TimedReadout& readout) {
 }
 
 void LabWindow::Finish() {
-  QString done;
+  std::string text;
+  bool refused = false;
+  bool complete = false;
   if (noiseRun_) {
     noise_ = noiseRun_->Result();
+    noise_->provenance = provenance_;
+    text = NoiseEndText(*noise_, noiseRun_->Count(), flow_);
+    refused = noise_->Refused();
+    complete = noiseRun_->Complete();
     noiseRun_.reset();
     ShowNoise(*noise_);
-    done = QStringLiteral("Noise at rest");
   } else {
     linearity_ = linearityRun_->Result();
+    linearity_->provenance = provenance_;
+    text = LinearityEndText(*linearity_, flow_);
+    refused = linearity_->Refused();
+    complete = linearity_->stoppedShort.empty();
     linearityRun_.reset();
     ShowLinearity(*linearity_);
-    done = QStringLiteral("Linearity");
   }
-  Progress->setValue(kProgressSteps);
-  LblRun->setText(QStringLiteral("%1: done, %2").arg(done, Text(ReadoutsText(taken_, failed_))));
+  // The bar stays where a run that stopped short got to, and is empty for
+  // one that gave no figures.
+  if (refused) {
+    Progress->setValue(0);
+  } else if (complete) {
+    Progress->setValue(kProgressSteps);
+  }
+  LblRun->setText(Text(text));
+  LblWaiting->hide();
   EnableControls();
 }
 
 void LabWindow::ShowRun() {
   double progress = 0.0;
-  QString text;
+  std::string text;
+  std::string waiting;
   if (noiseRun_) {
     progress = noiseRun_->Progress();
-    text = QStringLiteral("Noise at rest: %1 of %2 readouts, %3 failed")
-               .arg(taken_)
-               .arg(noiseRun_->Count())
-               .arg(failed_);
+    text = NoiseRunText(*noiseRun_, flow_);
+    waiting = WaitingText(flow_, "");
   } else if (linearityRun_) {
     progress = linearityRun_->Progress();
-    text = QStringLiteral("Linearity: %1 of %2 turns, %3")
-               .arg(Text(chip::FormatFixed(linearityRun_->TurnsSoFar(), 2)),
-                    Text(chip::FormatFixed(linearityRun_->Turns(), 1)),
-                    Text(ReadoutsText(taken_, failed_)));
+    text = LinearityRunText(*linearityRun_, flow_);
+    waiting = WaitingText(flow_, linearityRun_->Waiting());
   }
   Progress->setValue(static_cast<int>(std::lround(progress * kProgressSteps)));
-  LblRun->setText(text);
+  LblRun->setText(Text(text));
+  LblWaiting->setText(Text(waiting));
+  LblWaiting->setVisible(!waiting.empty());
 }
 
 void LabWindow::ShowNoise(const analysis::NoiseResult& result) {
@@ -303,8 +350,10 @@ void LabWindow::ShowLinearity(const analysis::LinearityResult& result) {
 
 void LabWindow::EnableControls() {
   const bool running = Running();
-  for (QWidget* control : {static_cast<QWidget*>(SeCount), static_cast<QWidget*>(BtnNoise),
-                           static_cast<QWidget*>(SeTurns), static_cast<QWidget*>(BtnLinearity)}) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(SeCount), static_cast<QWidget*>(BtnNoise),
+        static_cast<QWidget*>(SeTurns), static_cast<QWidget*>(CbDirections),
+        static_cast<QWidget*>(BtnLinearity)}) {
     control->setEnabled(!running);
   }
   BtnStop->setEnabled(running);
@@ -313,6 +362,10 @@ void LabWindow::EnableControls() {
 
 void LabWindow::SetStale(bool stale) {
   LblStale->setVisible(stale);
+  flow_.stale = stale;
+  if (Running()) {
+    ShowRun();
+  }
 }
 
 void LabWindow::SaveReportClick() {
@@ -328,7 +381,8 @@ void LabWindow::SaveReportClick() {
   }
   const std::filesystem::path report = platform::PathFromText(*name);
   if (SaveReportFiles(dialogs_, report, LabReportJson(noise_, linearity_),
-                      PlotsPng(*Histogram, *Curve, kPicturePlotWidth, kPicturePlotHeight))) {
+                      PlotsPng(*Histogram, *Curve, kPicturePlotWidth, kPicturePlotHeight,
+                               ReportCaption(noise_, linearity_)))) {
     LblRun->setText(QStringLiteral("Report saved to %1 and %2")
                         .arg(Text(platform::PathText(report.filename())),
                              Text(platform::PathText(PicturePathOf(report).filename()))));

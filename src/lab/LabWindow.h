@@ -7,7 +7,9 @@
 #include "analysis/LinearityMeasurement.h"
 #include "analysis/NoiseMeasurement.h"
 #include "analysis/TimedReadout.h"
+#include "lab/RunStatusText.h"
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
@@ -40,7 +42,8 @@ class LabWindow : public QWidget {
 
   // Every readout of the poll cycle, failed or not; a run takes it in.
   void AddReadout(const analysis::TimedReadout& readout);
-  // Marks the window while the readout is no longer current.
+  // Marks the window while the readout is no longer current; a run then
+  // tells that it waits for readouts.
   void SetStale(bool stale);
 
   void NoiseClick();
@@ -59,10 +62,14 @@ class LabWindow : public QWidget {
   QSpinBox* SeCount = nullptr;
   QPushButton* BtnNoise = nullptr;
   QDoubleSpinBox* SeTurns = nullptr;
+  // "one way" or "both ways": the turns are asked in each direction.
+  QComboBox* CbDirections = nullptr;
   QPushButton* BtnLinearity = nullptr;
   QPushButton* BtnStop = nullptr;
   QProgressBar* Progress = nullptr;
   QLabel* LblRun = nullptr;
+  // What a run waits for, while it does not get on.
+  QLabel* LblWaiting = nullptr;
   QLabel* LblStale = nullptr;
   QLabel* LblNoiseVerdict = nullptr;
   QLabel* LblNoiseRefusal = nullptr;
@@ -78,6 +85,7 @@ class LabWindow : public QWidget {
   void CreateControls();
   QWidget* NoiseGroup();
   QWidget* LinearityGroup();
+  void Start();
   void Finish();
   void ShowRun();
   void ShowNoise(const analysis::NoiseResult& result);
@@ -88,8 +96,9 @@ class LabWindow : public QWidget {
   QWidget* anchor_;
   std::optional<analysis::NoiseMeasurement> noiseRun_;
   std::optional<analysis::LinearityMeasurement> linearityRun_;
-  int taken_ = 0;
-  int failed_ = 0;
+  ReadoutFlow flow_;
+  // Where and when the run is measured.
+  analysis::Provenance provenance_;
   std::optional<analysis::NoiseResult> noise_;
   std::optional<analysis::LinearityResult> linearity_;
   bool placedOnce_ = false;

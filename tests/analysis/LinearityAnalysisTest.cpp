@@ -74,6 +74,29 @@ TEST(LinearityAnalysis, HysteresisIsTheLargestGapBetweenTheTwoDirections) {
   }
 }
 
+// With noise, a hysteresis that stands out from it is given with the
+// uncertainty the noise allows, and the truth lies within it.
+TEST(LinearityAnalysis, AHysteresisAboveTheNoiseIsGivenWithinItsFloor) {
+  constexpr double kNoiseDegrees = 360.0 / 4096;  // a count
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, kNoiseDegrees);
+    LinearityMeasurement measurement(2.0, Directions::BothWays);
+    TurnBackAndForth(measurement, 2, 2.2, 0.2, [&](double angle, int direction) {
+      return FirstHarmonic(1.0, direction > 0 ? 0.0 : 20.0, angle) + noise(random);
+    });
+
+    const LinearityResult result = measurement.Result();
+    ASSERT_FALSE(result.Refused()) << result.refusalReason;
+    ASSERT_TRUE(result.hysteresisFloorDegrees.has_value());
+    const double gap = 2.0 * std::sin(10.0 * kRadiansPerDegree);
+    EXPECT_TRUE(result.HysteresisAboveFloor());
+    EXPECT_LE(std::abs(*result.hysteresisDegrees - gap), *result.hysteresisFloorDegrees)
+        << *result.hysteresisDegrees << " ± " << *result.hysteresisFloorDegrees;
+    EXPECT_LT(*result.hysteresisFloorDegrees, 0.5 * gap) << "the noise hides no such gap";
+  }
+}
+
 // Every stretch has its own steady turn; the harmonics are shared by all.
 TEST(LinearityAnalysis, ManyTurnsBackAreMeasuredTogether) {
   LinearityMeasurement measurement(1000.0);
@@ -90,6 +113,26 @@ TEST(LinearityAnalysis, ManyTurnsBackAreMeasuredTogether) {
   EXPECT_NEAR(result.harmonics[0].phaseDegrees, 250.0, 1.0);
   EXPECT_NEAR(result.harmonics[2].amplitudeDegrees, 0.2, 0.01);
   EXPECT_NEAR(result.harmonics[2].phaseDegrees, 10.0, 1.0);
+}
+
+// A run that reaches the most readouts a run takes ends there, short of
+// the turns asked, and says so: it is not complete.
+TEST(LinearityAnalysis, TheReadoutLimitEndsARunShortOfItsTurns) {
+  LinearityMeasurement measurement(60.0);
+  int taken = 0;
+  while (measurement.Add(ReadoutAt(taken * kPeriod, 0.01 * 4096.0 * taken * kPeriod))) {
+    ++taken;
+  }
+  EXPECT_EQ(taken, LinearityMeasurement::kMaxReadouts);
+  EXPECT_TRUE(measurement.Complete()) << "it takes no more";
+  EXPECT_FALSE(measurement.TurnsReached());
+  EXPECT_NEAR(measurement.Progress(), 50.0 / 60.0, 0.01);
+
+  const LinearityResult result = measurement.Result();
+  EXPECT_FALSE(result.Refused()) << "its figures are of the 50 turns: " << result.refusalReason;
+  EXPECT_EQ(result.stoppedShort,
+            "The run ended at its limit of 100000 readouts, at 50.00 of the 60.0 turns asked in "
+            "one direction.");
 }
 
 TEST(LinearityAnalysis, FailedReadoutsOfATurningRunAreLeftOutAndCounted) {

@@ -17,6 +17,11 @@ constexpr double kCountDegrees = 360.0 / 4096.0;
 constexpr double kSpeed = 0.15;
 constexpr double kTurns = 3.0;
 
+// Readouts, 50 ms apart, in `turns` at kSpeed.
+int ReadoutsFor(double turns) {
+  return static_cast<int>(std::lround(turns / kSpeed / 0.05));
+}
+
 double PhaseDifference(double a, double b) {
   return std::abs(std::remainder(a - b, 360.0));
 }
@@ -108,15 +113,15 @@ TEST_F(LabFixture, BothDirectionsShareTheHarmonicsAndALagDoesNotShow) {
   error.hysteresisCounts = 8.0;
   chip_->SetAngleError(error);
   Turn(kSpeed, 100.0);
-  LinearityMeasurement measurement(3.4);
-  Run(measurement, [&] { return measurement.TurnsSoFar() < 1.7; });
+  LinearityMeasurement measurement(1.6, Directions::BothWays);
+  Run(measurement, [&] { return measurement.TurnsSoFar().rising < 1.7; });
   ChangeSpeed(-kSpeed);
   Run(measurement);
 
   const LinearityResult result = measurement.Result();
   ASSERT_FALSE(result.Refused()) << result.refusalReason;
   EXPECT_TRUE(result.bothDirections);
-  EXPECT_NEAR(result.turns, 3.4 - 2.0 / 32, 0.01)
+  EXPECT_NEAR(result.turns, 1.7 - 1.0 / 32 + 1.6, 0.01)
       << "a thirty-second of a turn either side of the turn is left out";
   EXPECT_NEAR(result.harmonics[0].amplitudeDegrees, 1.0, 0.05);
   EXPECT_LE(PhaseDifference(result.harmonics[0].phaseDegrees, 30.0), 2.0);
@@ -124,6 +129,7 @@ TEST_F(LabFixture, BothDirectionsShareTheHarmonicsAndALagDoesNotShow) {
   EXPECT_LE(PhaseDifference(result.harmonics[1].phaseDegrees, 200.0), 2.0);
   ASSERT_TRUE(result.hysteresisDegrees.has_value());
   EXPECT_LT(*result.hysteresisDegrees, 0.5 * kCountDegrees);
+  EXPECT_FALSE(result.HysteresisAboveFloor()) << *result.hysteresisFloorDegrees;
   bool rising = false;
   bool falling = false;
   for (const ErrorPoint& point : result.errorCurve) {
@@ -136,13 +142,134 @@ TEST_F(LabFixture, BothDirectionsShareTheHarmonicsAndALagDoesNotShow) {
 TEST_F(LabFixture, LinearityShowsItsProgressInTurns) {
   Turn(kSpeed);
   LinearityMeasurement measurement(2.0);
-  Run(measurement, [&] { return measurement.TurnsSoFar() < 1.0; });
+  Run(measurement, [&] { return measurement.TurnsSoFar().rising < 1.0; });
   EXPECT_NEAR(measurement.Progress(), 0.5, 0.01);
   Run(measurement);
   EXPECT_TRUE(measurement.Complete());
   EXPECT_DOUBLE_EQ(measurement.Progress(), 1.0);
   EXPECT_FALSE(measurement.Add(TakeReadout(link_)));
 }
+
+// The turns asked are turns in one direction: turned 1.5 forward and then
+// back, the default run of two turns goes on until it has two turns back,
+// rather than ending on the travel after half a turn back with one direction
+// measured and no word.
+TEST_F(LabFixture, OneWayTheTurnsAreCountedInTheDirectionTurned) {
+  Turn(kSpeed, 40.0);
+  LinearityMeasurement measurement;
+  Run(measurement, {}, ReadoutsFor(1.5));
+  ChangeSpeed(-kSpeed);
+  Run(measurement, {}, ReadoutsFor(0.6));
+  EXPECT_FALSE(measurement.Complete()) << "half a turn back is no turn";
+  EXPECT_NEAR(measurement.Progress(), 0.75 - 1.0 / 64, 0.01) << "the 1.5 turns forward so far";
+  Run(measurement);
+
+  ASSERT_TRUE(measurement.Complete());
+  const LinearityResult result = measurement.Result();
+  ASSERT_FALSE(result.Refused()) << result.refusalReason;
+  EXPECT_TRUE(result.stoppedShort.empty()) << result.stoppedShort;
+  EXPECT_TRUE(result.bothDirections);
+  EXPECT_NEAR(result.turnsByDirection.rising, 1.5 - 1.0 / 32, 0.01);
+  EXPECT_NEAR(result.turnsByDirection.falling, 2.0, 0.01);
+  EXPECT_NEAR(result.turns, result.turnsByDirection.rising + result.turnsByDirection.falling, 1e-9);
+}
+
+// Both ways, the run waits at the turns asked in the first direction for
+// the magnet to turn back, then measures as many the other way.
+TEST_F(LabFixture, BothWaysTheTurnsAreAskedInEachDirection) {
+  Turn(-kSpeed, 300.0);
+  LinearityMeasurement measurement(1.5, Directions::BothWays);
+  Run(measurement, {}, ReadoutsFor(2.5));
+  EXPECT_FALSE(measurement.Complete());
+  EXPECT_NEAR(measurement.Progress(), 0.5, 1e-9);
+  EXPECT_EQ(measurement.Waiting(), "the magnet to turn back: the turns falling are measured");
+  ChangeSpeed(kSpeed);
+  Run(measurement);
+
+  const LinearityResult result = measurement.Result();
+  ASSERT_FALSE(result.Refused()) << result.refusalReason;
+  EXPECT_TRUE(result.stoppedShort.empty());
+  EXPECT_NEAR(result.turnsByDirection.falling, 2.5 - 1.0 / 32, 0.01);
+  EXPECT_NEAR(result.turnsByDirection.rising, 1.5, 0.01);
+  EXPECT_TRUE(result.hysteresisDegrees.has_value());
+}
+
+// A hair over a turn each way is less than a turn each way once the
+// readouts near the turning point are left out: the run is not complete and, stopped, says
+// how far it got rather than ending by itself and then refusing.
+TEST_F(LabFixture, ARunStoppedShortOfTheTurnsSaysHowFarItGot) {
+  struct Case {
+    const char* name;
+    Directions directions;
+    std::string stoppedShort;
+  };
+  for (const Case& c :
+       {Case{"one way", Directions::OneWay,
+             "The run stopped at 0.98 of the 2.0 turns asked in one direction."},
+        Case{"both ways", Directions::BothWays,
+             "The run stopped at 0.98 rising and 0.98 falling of the 2.0 turns asked each "
+             "way."}}) {
+    Turn(kSpeed, 10.0);
+    LinearityMeasurement measurement(2.0, c.directions);
+    Run(measurement, {}, ReadoutsFor(1.0) + 3);
+    ChangeSpeed(-kSpeed);
+    Run(measurement, {}, ReadoutsFor(1.0) + 3);
+    EXPECT_FALSE(measurement.Complete()) << c.name;
+    const LinearityResult result = measurement.Result();
+    EXPECT_EQ(result.refusal, Refusal::LessThanOneTurn) << c.name;
+    EXPECT_EQ(result.stoppedShort, c.stoppedShort) << c.name;
+  }
+}
+
+// The run tells what it waits for while the magnet does not get it on, and
+// nothing while it does.
+TEST_F(LabFixture, ALinearityRunTellsWhatItWaitsFor) {
+  Turn(0.0, 100.0);
+  LinearityMeasurement measurement;
+  Run(measurement, {}, 20);
+  EXPECT_EQ(measurement.Waiting(), "") << "a second is no wait yet";
+  Run(measurement, {}, 40);
+  EXPECT_EQ(measurement.Waiting(), "the magnet to turn: it moved 0.00° in 3.0 s");
+  ChangeSpeed(kSpeed);
+  Run(measurement, {}, ReadoutsFor(1.2));
+  EXPECT_EQ(measurement.Waiting(), "");
+  ChangeSpeed(0.0);
+  Run(measurement, {}, 60);
+  EXPECT_EQ(measurement.Waiting(), "the magnet to turn on: it has stood for 3.0 s");
+  EXPECT_FALSE(measurement.Complete());
+}
+
+class NoHysteresis : public LabFixture, public ::testing::WithParamInterface<double> {};
+
+// A chip without hysteresis turned both ways shows a gap between the
+// directions all the same, the noise's: over twenty runs it stays below
+// the noise floor but for about one in twenty, and never far above it.
+TEST_P(NoHysteresis, StaysBelowTheNoiseFloor) {
+  const double noise = GetParam();
+  constexpr int kRuns = 20;
+  int above = 0;
+  for (int run = 1; run <= kRuns; ++run) {
+    chip_->SetAngleError({.noiseCounts = noise});
+    chip_->SeedAngleNoise(static_cast<std::uint32_t>(run));
+    Turn(0.25, 37.0 * run);
+    LinearityMeasurement measurement(2.0, Directions::BothWays);
+    Run(measurement, [&] { return measurement.TurnsSoFar().rising < 2.1 + 0.02 * run; });
+    ChangeSpeed(-0.25);
+    Run(measurement);
+
+    const LinearityResult result = measurement.Result();
+    ASSERT_FALSE(result.Refused()) << result.refusalReason;
+    ASSERT_TRUE(result.hysteresisFloorDegrees.has_value());
+    EXPECT_LT(*result.hysteresisDegrees, 1.5 * *result.hysteresisFloorDegrees) << "run " << run;
+    above += result.HysteresisAboveFloor() ? 1 : 0;
+  }
+  EXPECT_LE(above, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linearity, NoHysteresis, ::testing::Values(0.5, 1.0, 2.0),
+                         [](const auto& row) {
+                           return "NoiseCounts" + std::to_string(static_cast<int>(row.param * 10));
+                         });
 
 struct RefusalCase {
   std::string name;
@@ -167,9 +294,9 @@ TEST_P(LinearityRefuses, WithAClearReason) {
 using F = LabFixture;
 using M = LinearityMeasurement;
 
-// Runs until `turns` have gone by.
+// Runs until the run counts `turns` in its two directions together.
 void RunFor(F& f, M& m, double turns) {
-  f.Run(m, [&] { return m.TurnsSoFar() < turns; });
+  f.Run(m, [&] { return m.TurnsSoFar().rising + m.TurnsSoFar().falling < turns; });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     f.Turn(kSpeed);
                                     RunFor(f, m, 0.8);
                                     f.ChangeSpeed(-kSpeed);
-                                    RunFor(f, m, 1.6);
+                                    f.Run(m, {}, ReadoutsFor(0.8));
                                   },
                                   Refusal::LessThanOneTurn, "at least one whole turn"},
                       RefusalCase{"TooFast",

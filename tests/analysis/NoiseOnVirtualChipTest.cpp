@@ -61,6 +61,52 @@ TEST_F(LabFixture, NoiseAtZeroReadsAcrossTheWrapWithoutLookingLikeNoise) {
   EXPECT_EQ(total, 200);
 }
 
+// A magnet that is not at rest gives no noise figures: the spread of its
+// readings is its motion. The reason tells how far it moved.
+TEST_F(LabFixture, NoiseRefusesAMagnetThatIsNotAtRest) {
+  struct Case {
+    const char* name;
+    double turnsPerSecond;
+    double stepDegrees;  // a bump halfway through the run
+    const char* moved;
+  };
+  for (const Case& c : {Case{"turning", 0.25, 0.0, "The magnet moved 2.38 turns"},
+                        Case{"turning back", -0.25, 0.0, "The magnet moved 2.37 turns"},
+                        Case{"creeping", 0.002, 0.0, "The magnet moved 6.81° (78 counts"},
+                        Case{"bumped", 0.0, 5.0, "The magnet moved 5.08° (58 counts"}}) {
+    chip_->SetAngleError({.noiseCounts = 1.0});
+    Turn(c.turnsPerSecond, 200.0);
+    NoiseMeasurement measurement;
+    Run(measurement, {}, 100);
+    ChangeSpeed(c.turnsPerSecond);
+    if (c.stepDegrees != 0.0) {
+      Turn(0.0, chip_->Magnet().angleDegrees + c.stepDegrees);
+    }
+    Run(measurement);
+
+    const NoiseResult result = measurement.Result();
+    EXPECT_EQ(RefusalCode(result.refusal), "magnet_moved") << c.name;
+    EXPECT_EQ(result.refusalReason.rfind(c.moved, 0), 0u) << c.name << ": " << result.refusalReason;
+    EXPECT_NE(result.refusalReason.find("noise is measured with the magnet at rest"),
+              std::string::npos);
+    EXPECT_TRUE(result.histogram.empty()) << c.name << ": no figures";
+    EXPECT_EQ(result.samples, 200) << c.name;
+  }
+}
+
+// A long run at rest with much noise is not taken for a magnet that moved:
+// the more blocks of readouts, the further noise alone spreads them.
+TEST_F(LabFixture, ALongNoiseRunAtRestIsNotTakenForMotion) {
+  chip_->SetAngleError({.noiseCounts = 8.0});
+  Turn(0.0, 359.9);
+  NoiseMeasurement measurement(20'000);
+  Run(measurement);
+
+  const NoiseResult result = measurement.Result();
+  ASSERT_FALSE(result.Refused()) << result.refusalReason;
+  EXPECT_NEAR(result.stdCounts, 8.0, 0.3);
+}
+
 TEST_F(LabFixture, NoiseLeavesFailedReadoutsOutAndCountsThem) {
   chip_->SetAngleError({.noiseCounts = 2.0});
   Turn(0.0, 90.0);

@@ -40,6 +40,16 @@ class ClockWithEvent final : public platform::Clock {
   std::function<void()> event_;
 };
 
+// The link's clock, which turns the magnet back `afterMs` into the run.
+ClockWithEvent Reversing(platform::VirtualClock& clock, sim::VirtualChip& chip,
+                         std::uint32_t afterMs) {
+  return ClockWithEvent(clock, clock.TickCount() + afterMs, [&chip] {
+    sim::MagnetState magnet = chip.Magnet();
+    magnet.speedHz = -magnet.speedHz;
+    chip.SetMagnet(magnet);
+  });
+}
+
 // The number after `"key": ` at or after `from` in a JSON text; NaN when
 // there is none.
 double JsonNumber(const std::string& json, std::string_view key, std::size_t from = 0) {
@@ -141,11 +151,7 @@ TEST_F(LabCommand, AnExactChipReadsWithinOneCountAndTheCurveIsWrittenAsCsv) {
 // Turned one way and back: the hysteresis is reported, and the band's lag,
 // the same at every angle, does not show in it.
 TEST_F(LabCommand, BothDirectionsTurnedReportTheHysteresis) {
-  ClockWithEvent reversing(clock_, clock_.TickCount() + 7000, [this] {
-    sim::MagnetState magnet = chip_->Magnet();
-    magnet.speedHz = -magnet.speedHz;
-    chip_->SetMagnet(magnet);
-  });
+  ClockWithEvent reversing = Reversing(clock_, *chip_, 7000);
   runClock_ = &reversing;
   const Result result =
       Run({"--virtual", "--magnet-speed", "0.25", "--h1-amplitude", "1", "--h1-phase", "60",
@@ -156,6 +162,74 @@ TEST_F(LabCommand, BothDirectionsTurnedReportTheHysteresis) {
   const HarmonicFound first = JsonHarmonic(result.out, 1);
   EXPECT_NEAR(first.amplitude, 1.0, 0.05);
   EXPECT_LT(AngleApart(first.phase, 60.0), 2.0);
+}
+
+// The default two turns, turned one and a half forward and then back, are
+// two turns in one direction: the run goes on until it has them back, and
+// measures both directions, rather than ending on the travel after half a
+// turn back with one direction only.
+TEST_F(LabCommand, TheTurnsAreCountedInOneDirection) {
+  ClockWithEvent reversing = Reversing(clock_, *chip_, 6000);
+  runClock_ = &reversing;
+  const Result result =
+      Run({"--virtual", "--magnet-speed", "0.25", "lab", "linearity", "--format", "json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("\"both_directions\": true"), std::string::npos) << result.out;
+  EXPECT_GE(JsonNumber(result.out, "turns_falling"), 2.0);
+  EXPECT_NEAR(JsonNumber(result.out, "turns_rising"), 1.45, 0.05)
+      << "less the readouts near the turn";
+}
+
+// Asked both ways, the run measures the turns one way and then as many the
+// other, and gives the hysteresis with its noise floor.
+TEST_F(LabCommand, BothWaysAskedMeasuresTheTurnsEachWay) {
+  ClockWithEvent reversing = Reversing(clock_, *chip_, 10'000);
+  runClock_ = &reversing;
+  const Result result = Run({"--virtual", "--magnet-speed", "0.25", "--noise", "1", "lab",
+                             "linearity", "--directions", "both"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("over 2 turns each way"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("turns: "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("hysteresis: below the noise floor of "), std::string::npos)
+      << result.out;
+}
+
+// A run that ends short of its turns exits 1 and says how far it got, also
+// when it ends at the most readouts a run takes.
+TEST_F(LabCommand, ARunAtTheReadoutLimitIsShortOfItsTurns) {
+  const Result result = Run({"--virtual", "--magnet-speed", "0.01", "lab", "linearity", "--turns",
+                             "60", "--format", "json"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("The run ended at its limit of 100000 readouts, at 50.00 of the "
+                            "60.0 turns asked in one direction."),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("\"stopped_short\": "), std::string::npos) << result.out;
+}
+
+// A noise run of a magnet that turns gives no figures: exit 1 with how far
+// it moved.
+TEST_F(LabCommand, NoiseOfAMagnetThatMovedIsRefused) {
+  const Result result =
+      Run({"--virtual", "--magnet-speed", "0.25", "lab", "noise", "--format", "json"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("The magnet moved 2."), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("\"refusal\": \"magnet_moved\""), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("std_counts"), std::string::npos) << "no figures";
+}
+
+// The report says where it was measured: when, on which box, the chip's
+// address and the program's version.
+TEST_F(LabCommand, TheJsonNamesTheTimeTheBoxTheChipAndTheVersion) {
+  for (const char* measurement : {"noise", "linearity"}) {
+    const Result result =
+        Run({"--virtual", "--magnet-speed", "0.25", "lab", measurement, "--format", "json"});
+    const std::string& json = result.out;
+    EXPECT_NE(json.find("\"time\": \"2026-12-16T12:00:00Z\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"box\": \"" + box_->SerialNumber() + "\""), std::string::npos) << json;
+    EXPECT_EQ(JsonNumber(json, "address"), chip_->Address()) << json;
+    EXPECT_NE(json.find("\"program_version\": \""), std::string::npos) << json;
+  }
 }
 
 TEST_F(LabCommand, AStillMagnetStoppedByCtrlCIsRefusedAsLessThanOneTurn) {
@@ -245,6 +319,8 @@ TEST_F(LabCommand, UsageErrorsExitTwoWithTheReason) {
       {{"--virtual", "lab", "linearity", "--count", "5"}, "takes no option --count"},
       {{"--virtual", "lab", "linearity", "--turns", "0"}, "--turns: '0'"},
       {{"--virtual", "lab", "linearity", "--curve="}, "--curve needs a file name"},
+      {{"--virtual", "lab", "linearity", "--directions", "back"}, "--directions: 'back'"},
+      {{"--virtual", "lab", "noise", "--directions", "both"}, "takes no option --directions"},
       {{"--virtual", "--format", "csv", "lab", "noise"}, "text or json"},
       {{"--noise", "2", "lab", "noise"}, "--noise works with --virtual only"},
       {{"--virtual", "--h1-amplitude", "11", "lab", "linearity"}, "--h1-amplitude: '11'"},
@@ -264,8 +340,8 @@ TEST_F(LabCommand, UsageErrorsExitTwoWithTheReason) {
 TEST_F(LabCommand, HelpNamesTheBenchOptions) {
   const Result result = Run({"lab", "--help"});
   ASSERT_EQ(result.exitCode, 0);
-  for (const char* option : {"--count N", "--turns N", "--curve FILE", "--h3-phase", "--noise",
-                             "--hysteresis", "--magnet-speed"}) {
+  for (const char* option : {"--count N", "--turns N", "--directions one|both", "--curve FILE",
+                             "--h3-phase", "--noise", "--hysteresis", "--magnet-speed"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }

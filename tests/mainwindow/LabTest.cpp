@@ -93,6 +93,26 @@ TEST_F(LabTest, LabOpensFromTheChartAndItsRunsSendNothingOfTheirOwn) {
   EXPECT_EQ(lab_->Noise()->samples, 40);
 }
 
+// With "Continuously refreshed" unticked the main window takes no readout:
+// a run says what it waits for instead of sitting at 0 % without a word,
+// and goes on once the box is ticked again.
+TEST_F(LabTest, ARunWithoutReadoutsSaysWhatItWaitsFor) {
+  form_->CbBeriSkoz->click();
+  TickFor(1000);
+  lab_->SeCount->setValue(40);
+  lab_->BtnNoise->click();
+  TickFor(3000);
+  EXPECT_EQ(lab_->Progress->value(), 0);
+  EXPECT_TRUE(lab_->LblWaiting->isVisibleTo(lab_));
+  EXPECT_NE(Text(lab_->LblWaiting).find("\"Continuously refreshed\" is ticked"), std::string::npos)
+      << Text(lab_->LblWaiting);
+
+  form_->CbBeriSkoz->click();
+  TickUntilDone();
+  EXPECT_FALSE(lab_->LblWaiting->isVisibleTo(lab_));
+  EXPECT_EQ(lab_->Noise()->samples, 40);
+}
+
 class LabNoise : public LabTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(LabNoise, ShowsTheInjectedNoise) {
@@ -246,6 +266,9 @@ TEST_F(LabTest, TheReportHoldsEveryFigureAndThePlots) {
   const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
   const QJsonObject noise = json["noise"].toObject();
   EXPECT_EQ(noise["samples"].toInt(), 200);
+  // Where it was measured: the box the main window has open, its chip.
+  EXPECT_EQ(noise["box"].toString().toStdString(), driver_.Boxes().front()->SerialNumber());
+  EXPECT_EQ(noise["address"].toInt(), chip_->Address());
   EXPECT_NEAR(noise["std_counts"].toDouble(), lab_->Noise()->stdCounts, 1e-5);
   EXPECT_EQ(noise["histogram"].toArray().size(),
             static_cast<qsizetype>(lab_->Noise()->histogram.size()));
@@ -259,7 +282,8 @@ TEST_F(LabTest, TheReportHoldsEveryFigureAndThePlots) {
             static_cast<qsizetype>(lab_->Linearity()->errorCurve.size()));
 
   const QImage picture(QString::fromStdString((folder_ / "mounting.png").string()));
-  EXPECT_EQ(picture.size(), QSize(1280, 420));
+  EXPECT_EQ(picture.width(), 1280);
+  EXPECT_GT(picture.height(), 420) << "the caption under the plots";
   EXPECT_NE(Text(lab_->LblRun).find("mounting.png"), std::string::npos);
 }
 
