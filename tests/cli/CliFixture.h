@@ -50,8 +50,10 @@ class CliFixture : public ::testing::Test {
           return {runDriver_, "", platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
         },
         .stop = &stop_,
-        .isoTimeNow = [] { return std::string("2026-12-16T12:00:00Z"); },
+        // 2026-12-16T12:00:00.000Z, on as the virtual clock goes.
+        .epochMsNow = [this] { return kEpochMs + std::int64_t{clock_.TickCount()}; },
         .environmentDriver = environmentDriver_,
+        .outError = [] { return 0; },
     };
     const int exitCode = cli::RunCli(arguments, environment);
     return {exitCode, out.str(), err.str()};
@@ -96,6 +98,8 @@ class CliFixture : public ::testing::Test {
     }
     return writes;
   }
+
+  static constexpr std::int64_t kEpochMs = 1'797'422'400'000;
 
   std::filesystem::path folder_;
   platform::VirtualClock clock_{1000};
