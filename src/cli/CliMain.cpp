@@ -31,7 +31,9 @@ void CatchStopSignals() {
 #ifdef _WIN32
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  std::signal(SIGBREAK, RequestStop);
+#ifdef SIGBREAK
+  std::signal(SIGBREAK, RequestStop);  // Ctrl-Break
+#endif
 #else
   struct sigaction action {};
   action.sa_handler = RequestStop;

@@ -164,6 +164,15 @@ void PrintCommandHelp(std::ostream& out, const CommandSpec& spec) {
   out << '\n' << kCommonHelp << '\n' << kBenchHelp;
 }
 
+// The end of a run that printed text of its own (help, version): stdout
+// flushed and checked.
+int OutputEnd(CommandContext& context) {
+  if (context.OutputWritten()) {
+    return kExitSuccess;
+  }
+  return context.Interrupted() ? context.Interruption("") : kExitFailed;
+}
+
 // The command's run, then the end every run shares: stdout flushed and
 // checked, and an interruption told by its exit code.
 int RunCommand(CommandContext& context, const CommandSpec& spec) {
@@ -197,7 +206,7 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
     } else {
       PrintHelp(environment.out);
     }
-    return context.OutputWritten() ? kExitSuccess : kExitFailed;
+    return OutputEnd(context);
   }
   if (!invocation.common.bench.Empty() && !invocation.common.virtualBox) {
     return context.Usage("--" + invocation.common.bench.firstOption + " works with --virtual only");
@@ -207,7 +216,7 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
       return context.Usage("--version takes no command");
     }
     PrintVersion(context);
-    return context.OutputWritten() ? kExitSuccess : kExitFailed;
+    return OutputEnd(context);
   }
   if (invocation.words.empty()) {
     return context.Usage("no command given");

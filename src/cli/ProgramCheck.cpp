@@ -71,4 +71,12 @@ int DifferingBits(const std::vector<RegisterDifference>& differences) {
   return bits;
 }
 
+std::string DifferenceSummary(const std::vector<RegisterDifference>& differences) {
+  const std::size_t count = differences.size();
+  const int bits = DifferingBits(differences);
+  return std::to_string(count) +
+         (count == 1 ? " register differs from the file (" : " registers differ from the file (") +
+         std::to_string(bits) + (bits == 1 ? " bit)" : " bits)");
+}
+
 }  // namespace orvexa::cli

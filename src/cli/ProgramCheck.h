@@ -32,4 +32,8 @@ std::vector<RegisterDifference> CompareWithFile(const ConfigurationWords& file,
 // The number of differing bits over all differences.
 int DifferingBits(const std::vector<RegisterDifference>& differences);
 
+// "1 register differs from the file (1 bit)", "3 registers differ from the
+// file (5 bits)".
+std::string DifferenceSummary(const std::vector<RegisterDifference>& differences);
+
 }  // namespace orvexa::cli

@@ -229,8 +229,7 @@ class ProgramRun {
     }
     Report(differences);
     if (!differences.empty()) {
-      return Failed(std::to_string(differences.size()) + " registers differ from the file (" +
-                    std::to_string(record_.differingBits) + " bits)");
+      return Failed(DifferenceSummary(differences));
     }
     step_ = kDone;
     record_.step = kDone.name;

@@ -106,13 +106,14 @@ int ReadCommand(CommandContext& context) {
     if (context.Interrupted()) {
       break;
     }
+    // Both times of the readout are those of its request.
     const std::uint64_t timeMs = elapsed.Ms();
+    const std::string wallTime =
+        context.Format() == OutputFormat::Text ? "" : platform::IsoUtcText(epochMsNow());
     const bool read = session->Link().ReadOutputs(state.ChipAddress);
     failed += read ? 0 : 1;
     const chip::ReadoutRecord record =
         read ? chip::RecordReadout(state, 0) : chip::FailedReadout(0);
-    const std::string wallTime =
-        context.Format() == OutputFormat::Text ? "" : platform::IsoUtcText(epochMsNow());
     switch (context.Format()) {
       case OutputFormat::Text:
         out << TextRow(record, timeMs, state) << '\n';

@@ -64,9 +64,7 @@ int VerifyCommand(CommandContext& context) {
     }
   }
   if (!differences.empty()) {
-    return context.Fail(kExitMismatch, std::to_string(differences.size()) +
-                                           " registers differ from the file (" +
-                                           std::to_string(DifferingBits(differences)) + " bits)");
+    return context.Fail(kExitMismatch, DifferenceSummary(differences));
   }
   return kExitSuccess;
 }
