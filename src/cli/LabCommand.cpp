@@ -103,8 +103,8 @@ int NoiseRun(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  context.Err() << "orvexa-cli: measuring the noise at rest over " << count
-                << " readouts; keep the magnet still\n";
+  context.Note("measuring the noise at rest over " + std::to_string(count) +
+               " readouts; keep the magnet still");
   analysis::NoiseMeasurement measurement(static_cast<int>(count));
   Measure(context, *session, measurement);
   // Interrupted: the figures of the readouts taken, as the window shows them.
@@ -144,8 +144,8 @@ int LinearityRun(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  context.Err() << "orvexa-cli: measuring the linearity over " << turns
-                << " turns; turn the magnet steadily\n";
+  context.Note("measuring the linearity over " + std::to_string(turns) +
+               " turns; turn the magnet steadily");
   analysis::LinearityMeasurement measurement(turns);
   Measure(context, *session, measurement);
   const analysis::LinearityResult result = measurement.Result();

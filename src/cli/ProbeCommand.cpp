@@ -161,16 +161,17 @@ void PrintStatistics(CommandContext& context, const std::vector<ProbedCommand>& 
 }
 
 // What went wrong with one command's exchanges, or empty: "output read: 226
-// of 226 late (median 23.00 ms, max 23.10 ms, after a 20 ms window), 3 not
-// answered".
+// of 226 late against a 20.00 ms window (replies' median 23.00 ms, max 23.10
+// ms), 3 of 226 not answered".
 std::string Trouble(const ProbeStatistics& s) {
   std::string text;
   const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
   const int exchanges = s.Exchanges();
   if (const int late = s.Count(ExchangeOutcome::Late); late > 0) {
-    add(std::to_string(late) + " of " + std::to_string(exchanges) + " late (median " +
+    add(std::to_string(late) + " of " + std::to_string(exchanges) + " late against a " +
+        Milliseconds(kWindowMs) + " ms window (replies' median " +
         Milliseconds(s.PercentileMs(50.0)) + " ms, max " + Milliseconds(s.PercentileMs(100.0)) +
-        " ms, against a " + Milliseconds(kWindowMs) + " ms window)");
+        " ms)");
   }
   if (const int missing = s.Count(ExchangeOutcome::Missing); missing > 0) {
     add(std::to_string(missing) + " of " + std::to_string(exchanges) + " not answered");

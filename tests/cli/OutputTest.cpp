@@ -98,5 +98,22 @@ TEST_F(Output, AReaderThatHasGoneEndsTheRunAsAnInterruption) {
   }
 }
 
+// A script that wants the data alone gets it, and stderr holds errors only.
+TEST_F(Output, QuietLeavesTheDataAndTheErrors) {
+  for (const std::vector<std::string>& command : EveryCommand()) {
+    box_->SetSupply(true);
+    std::vector<std::string> arguments = command;
+    arguments.push_back("--quiet");
+    const Result result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << Shown(command) << result.err;
+    EXPECT_FALSE(result.out.empty()) << Shown(command);
+    EXPECT_TRUE(result.err.empty()) << Shown(command) << result.err;
+  }
+  box_->SetSupply(false);
+  const Result refused = Run({"--quiet", "set", "SIGN", "CCW"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("the chip supply is off"), std::string::npos) << "errors stay";
+}
+
 }  // namespace
 }  // namespace orvexa::testing

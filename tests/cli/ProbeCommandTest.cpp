@@ -73,7 +73,8 @@ TEST_F(ProbeCommand, ABoxThatAnswersLateIsProbedAndTheVerdictSaysHowLate) {
     EXPECT_NEAR((*row)["median_ms"].number, 23.0, 0.5) << line;
   }
   EXPECT_NE(result.err.find("output read: "), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(" late (median 23.00 ms, max 23.00 ms, against a 20.00 ms window)"),
+  EXPECT_NE(result.err.find(" late against a 20.00 ms window (replies' median 23.00 ms, max "
+                            "23.00 ms)"),
             std::string::npos)
       << result.err;
   EXPECT_FALSE(box_->SupplyOn()) << "the supply as found, learned from a late answer";
