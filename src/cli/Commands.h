@@ -8,6 +8,7 @@
 #include "chip/ConfigurationFile.h"
 #include "cli/CliEnvironment.h"
 #include "cli/CommandLine.h"
+#include "cli/ProgramCheck.h"
 #include "cli/Session.h"
 
 namespace orvexa::analysis {
@@ -103,6 +104,10 @@ int LabCommand(CommandContext& context);
 // (a folder, a pipe, unreadable, or not 16 bytes long).
 int ReadWholeConfiguration(CommandContext& context, const std::string& fileName,
                            chip::ConfigurationFileContent& content);
+// The configuration file that is the command's one operand (program FILE,
+// verify FILE), read whole into `file`; a usage error with `usage` when the
+// operand is not one word.
+int ReadFileOperand(CommandContext& context, std::string_view usage, ConfigurationWords& file);
 
 // A text as one CSV field: quoted when it holds a comma, a quote or a line
 // end.

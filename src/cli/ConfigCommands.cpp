@@ -205,6 +205,19 @@ int ReadWholeConfiguration(CommandContext& context, const std::string& fileName,
   return kExitSuccess;
 }
 
+int ReadFileOperand(CommandContext& context, std::string_view usage, ConfigurationWords& file) {
+  const std::vector<std::string>& words = context.Args().words;
+  if (words.size() != 2) {
+    return context.Usage(usage);
+  }
+  chip::ConfigurationFileContent content;
+  if (const int bad = ReadWholeConfiguration(context, words[1], content); bad != kExitSuccess) {
+    return bad;
+  }
+  std::copy(content.words.begin(), content.words.end(), file.begin());
+  return kExitSuccess;
+}
+
 int ConfigCommand(CommandContext& context) {
   const std::vector<std::string>& words = context.Args().words;
   const bool save = words.size() == 3 && words[1] == "save";

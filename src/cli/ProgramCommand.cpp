@@ -289,17 +289,14 @@ class ProgramRun {
 }  // namespace
 
 int ProgramCommand(CommandContext& context) {
-  const Invocation& args = context.Args();
-  if (args.words.size() != 2) {
-    return context.Usage("program takes one configuration file: program FILE [--audit LOGFILE]");
-  }
-  const std::string& fileName = args.words[1];
-  chip::ConfigurationFileContent content;
-  if (const int bad = ReadWholeConfiguration(context, fileName, content); bad != kExitSuccess) {
+  ConfigurationWords file{};
+  if (const int bad = ReadFileOperand(
+          context, "program takes one configuration file: program FILE [--audit LOGFILE]", file);
+      bad != kExitSuccess) {
     return bad;
   }
-  ConfigurationWords file{};
-  std::copy(content.words.begin(), content.words.end(), file.begin());
+  const Invocation& args = context.Args();
+  const std::string& fileName = args.words[1];
   // Opened first: a run that cannot be recorded does not start.
   std::optional<AuditLog> audit;
   if (const auto auditPath = args.Option("audit")) {

@@ -9,17 +9,13 @@
 namespace orvexa::cli {
 
 int VerifyCommand(CommandContext& context) {
-  const Invocation& args = context.Args();
-  if (args.words.size() != 2) {
-    return context.Usage("verify takes one configuration file: verify FILE");
-  }
-  const std::string& fileName = args.words[1];
-  chip::ConfigurationFileContent content;
-  if (const int bad = ReadWholeConfiguration(context, fileName, content); bad != kExitSuccess) {
+  ConfigurationWords file{};
+  if (const int bad =
+          ReadFileOperand(context, "verify takes one configuration file: verify FILE", file);
+      bad != kExitSuccess) {
     return bad;
   }
-  ConfigurationWords file{};
-  std::copy(content.words.begin(), content.words.end(), file.begin());
+  const std::string& fileName = context.Args().words[1];
   int exitCode = kExitSuccess;
   std::unique_ptr<Session> session = context.OpenChip(exitCode);
   if (!session) {
