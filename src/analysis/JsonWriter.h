@@ -10,6 +10,8 @@ namespace orvexa::analysis {
 // or object begun inline keeps all it holds on one line, for long lists of
 // small records. Numbers are written with '.' whatever the locale, with
 // seven significant digits; a number that is not finite is written null.
+// A text's bytes that are no UTF-8 are written as \udc80 to \udcff (the
+// byte plus 0xDC00), so the output is JSON whatever the text holds.
 class JsonWriter {
  public:
   enum class Layout { Indented, Inline };

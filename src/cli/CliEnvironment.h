@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,11 @@ inline constexpr int kExitFailed = 1;  // the operation failed; the reason is on
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoBox = 3;
 inline constexpr int kExitNoChip = 4;
+inline constexpr int kExitMismatch = 5;  // verify: the chip differs from the file
+// Asked to end before the command was through (Ctrl-C, SIGTERM, SIGHUP,
+// SIGPIPE, or stdout's reader gone), whichever it was: as a shell reports
+// Ctrl-C.
+inline constexpr int kExitInterrupted = 130;
 
 // Which driver a run asks for.
 struct DriverRequest {
@@ -37,18 +43,23 @@ struct DriverChoice {
 };
 
 // What a run of the command line works with: the streams, the clock the link
-// runs on, the drivers, and the request to stop a long run (Ctrl-C).
+// runs on, the drivers, and the request to stop (a signal).
 struct CliEnvironment {
   std::ostream& out;  // data
   std::ostream& err;  // messages
   platform::Clock& clock;
   std::function<DriverChoice(const DriverRequest&)> chooseDriver;
-  // Set from a signal handler; a long read ends cleanly when it is true.
+  // Set from a signal handler; a run ends cleanly at its next step when it is
+  // true.
   const std::atomic<bool>* stop = nullptr;
-  // The time of day for the audit log, "2026-12-16T12:47:46Z".
-  std::function<std::string()> isoTimeNow;
+  // The wall-clock time, in milliseconds since 1970: the readouts' wall_time
+  // and the audit log's times.
+  std::function<std::int64_t()> epochMsNow;
   // ORVEXA_DRIVER, or empty.
   std::string environmentDriver;
+  // Why the first write to `out` that failed did fail: an errno value, EPIPE
+  // when the reader has gone (a closed pipe); 0 when not known.
+  std::function<int()> outError;
 };
 
 // Runs orvexa-cli with `arguments` (without the program name) and returns

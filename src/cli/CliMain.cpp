@@ -1,13 +1,14 @@
 // orvexa-cli: the interface box and its chip from the command line.
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <iostream>
 #include <memory>
 
 #include "cli/CliEnvironment.h"
+#include "cli/DescriptorOutput.h"
 #include "ftdi/SystemDriver.h"
 #include "platform/ExecutablePath.h"
+#include "platform/IsoTime.h"
 #include "platform/SteadyClock.h"
 #include "platform/VirtualClock.h"
 #include "sim/DemoBox.h"
@@ -21,27 +22,36 @@ extern "C" void RequestStop(int) {
   stopRequested.store(true);
 }
 
-std::string IsoTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
+// Every way the process is asked to end (Ctrl-C, a shutdown's SIGTERM, the
+// terminal or SSH session gone, the reader of a pipe gone) only asks the run
+// to stop: the exchange under way finishes, the supply is put back as found
+// and the box closed. A write to a pipe whose reader has gone then fails
+// with EPIPE rather than killing the process.
+void CatchStopSignals() {
 #ifdef _WIN32
-  gmtime_s(&utc, &now);
-#else
-  gmtime_r(&now, &utc);
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+#ifdef SIGBREAK
+  std::signal(SIGBREAK, RequestStop);  // Ctrl-Break
 #endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+#else
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    sigaction(signal, &action, nullptr);
+  }
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // Ctrl-C and a session's end stop a long run between two readouts, so the
-  // supply is left as it was found and the box is closed.
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
+  CatchStopSignals();
+  orvexa::cli::DescriptorOutput stdoutBuffer(1);
+  std::ostream out(&stdoutBuffer);
 
   // ORVEXA_VIRTUAL_TIME=1: the virtual box on virtual time, as fast as the
   // computer goes and never late, for the tests of scripts.
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
   const char* environmentDriver = std::getenv(orvexa::ftdi::kDriverVariable);
 
   orvexa::cli::CliEnvironment environment{
-      .out = std::cout,
+      .out = out,
       .err = std::cerr,
       .clock = clock,
       .chooseDriver = [&](const orvexa::cli::DriverRequest& request) -> orvexa::cli::DriverChoice {
@@ -79,8 +89,9 @@ int main(int argc, char** argv) {
                 orvexa::platform::LocateSettingsFile(folder / "orvexa-interface")};
       },
       .stop = &stopRequested,
-      .isoTimeNow = IsoTimeNow,
+      .epochMsNow = orvexa::platform::EpochMsNow,
       .environmentDriver = environmentDriver != nullptr ? environmentDriver : "",
+      .outError = [&stdoutBuffer] { return stdoutBuffer.Error(); },
   };
   return orvexa::cli::RunCli(arguments, environment);
 }

@@ -4,6 +4,7 @@
 #include "cli/CliEnvironment.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/VersionText.h"
 
 namespace orvexa::cli {
 
@@ -14,65 +15,96 @@ struct CommandSpec {
   std::string_view synopsis;
   std::string_view help;
   std::string_view options;  // the command's own options, by name
+  bool csv;                  // whether it prints CSV (every command prints text and JSON)
+  bool changesChip;          // kChangeSupplyHelp applies
   int (*run)(CommandContext&);
 };
 
-constexpr std::array<CommandSpec, 11> kCommands{{
+// What the commands that change the chip's registers say about the supply.
+constexpr std::string_view kChangeSupplyHelp =
+    "The change is made in the chip's registers, which the chip replaces with its\n"
+    "EEPROM's configuration at every power-on. So the chip supply must be on\n"
+    "already ('orvexa-cli power on'): with the supply found off the command is\n"
+    "refused (exit code 1) before anything is written, since leaving the supply as\n"
+    "found would undo the change. 'orvexa-cli program FILE' stores a configuration.\n"
+    "Prints what it changed, as read before and after.\n";
+
+constexpr std::array<CommandSpec, 12> kCommands{{
     {"list", "list",
-     "Lists every FTDI device: index, serial number, description, whether another\n"
-     "program holds it open, and whether it is an Orvexa interface box.\n",
-     "", ListCommand},
+     "Lists every FTDI device: index, description, serial number, whether another\n"
+     "program holds it open, and whether it is an Orvexa interface box. Exit code\n"
+     "3 when no Orvexa box is among them or the driver reaches no device.\n",
+     "", true, false, ListCommand},
     {"info", "info",
      "Opens the box and tells its serial number, the chip supply as found, the\n"
      "chips on the bus, and the served chip's registers 48 to 55 and EEPROM 0 to 7.\n",
-     "", InfoCommand},
+     "", true, false, InfoCommand},
     {"probe", "probe [--seconds N]",
      "The first check of a new box: repeats the output read and the supply query\n"
      "for N seconds (default 10) and tells per command how many exchanges were\n"
      "answered inside their window, late, not at all or with the wrong length, and\n"
-     "the reply time's median, 90th and 99th percentile and maximum. Exit code 1\n"
-     "when any exchange failed.\n",
-     "seconds", ProbeCommand},
+     "the reply time's median, 90th and 99th percentile and maximum, then a\n"
+     "verdict on stderr. A box that answers late is probed all the same. Exit code\n"
+     "1 when any exchange was not answered inside its window.\n",
+     "seconds", true, false, ProbeCommand},
     {"power", "power on|off|status",
-     "Switches the chip supply on or off, or prints it (\"on\" or \"off\"). The\n"
-     "supply stays as this command leaves it.\n",
-     "", PowerCommand},
+     "Switches the chip supply on or off (and prints the change), or prints it\n"
+     "(\"on\" or \"off\"). The supply stays as this command leaves it.\n",
+     "", true, false, PowerCommand},
     {"read", "read [--count N] [--interval MS]",
      "Reads the chip's outputs N times (default 1; 0: until Ctrl-C), every MS\n"
      "milliseconds (default 100): time in ms since the start, relative counts,\n"
      "resolution, degrees, absolute counts, magnet status, speed in Hz and RPM,\n"
-     "AGC in %. CSV has a header line; JSON is one object a line. A readout that\n"
-     "got no reply is a row with its time and \"No reply\"; the exit code is then 1.\n",
-     "count interval", ReadCommand},
-    {"config", "config show | config save FILE | config load FILE",
+     "AGC in %, and in CSV and JSON the wall-clock time (wall_time, UTC). CSV has a\n"
+     "header line; JSON is one object a line. A readout that got no reply is a row\n"
+     "with its time and \"No reply\"; the exit code is then 1. Stopped before N\n"
+     "readouts (or at all, with N 0), it says so on stderr with exit code 130.\n",
+     "count interval", true, false, ReadCommand},
+    {"config", "config show | config save FILE [--force] | config load FILE",
      "show: every configuration field by name with its item, the bus address, the\n"
      "zero position and the raw registers 48 to 55. save: reads the configuration\n"
-     "and writes it to FILE (16 bytes, the program's configuration file). load:\n"
-     "writes a configuration file's registers 48 to 55 to the chip, as the\n"
-     "window's LOAD does; a file that is not exactly a configuration file (16\n"
-     "bytes) is refused with exit code 2 before anything is sent.\n",
-     "", ConfigCommand},
+     "and writes it to FILE (16 bytes, the program's configuration file); an\n"
+     "existing FILE is refused unless --force. load: writes a configuration file's\n"
+     "registers 48 to 55 to the chip, as the window's LOAD does, and prints each\n"
+     "register it changed; a file that is not exactly a configuration file (16\n"
+     "bytes) is refused with exit code 2, and a file whose bus address another chip\n"
+     "on the bus answers at with exit code 1, before anything is sent.\n",
+     "force", true, true, ConfigCommand},
     {"set", "set FIELD ITEM",
      "Writes one configuration field, named as 'config show' names it, with one of\n"
      "its items as 'config show' prints it (case does not matter; \"360\" for\n"
-     "\"360°\"): read, change the field's bits, write, read back.\n"
+     "\"360°\"): read, change the field's bits, write, read back. A read-back that\n"
+     "differs from what was written is a failure (exit code 1).\n"
      "Example: orvexa-cli set SIGN CCW\n",
-     "", SetCommand},
-    {"address", "address N", "Moves the chip to bus address N (0 to 127).\n", "", AddressCommand},
+     "", true, true, SetCommand},
+    {"address", "address N",
+     "Moves the chip to bus address N (0 to 127); an address another chip answers\n"
+     "at is refused.\n",
+     "", true, true, AddressCommand},
     {"zero", "zero N|here",
      "Sets the zero position to N (0 to 4095), or to the current absolute\n"
-     "position with 'here' (and prints it).\n",
-     "", ZeroCommand},
+     "position with 'here'.\n",
+     "", true, true, ZeroCommand},
     {"program", "program FILE [--audit LOGFILE]",
      "Production programming: shows how the chip's registers 48 to 55 differ from\n"
      "FILE, writes them, stores them in the EEPROM, switches the chip supply off\n"
      "and on so that the chip reloads its EEPROM, reads back registers 48 to 55\n"
      "and EEPROM 0 to 7 and compares them bit by bit. Exit code 0 only when every\n"
      "bit equals the file; otherwise each differing register is printed with the\n"
-     "expected and read values and the differing bits. --audit appends one line\n"
-     "of JSON per run to LOGFILE (time, box, chip address, file and its SHA-256,\n"
-     "result, differing bits); earlier lines are never rewritten.\n",
-     "audit", ProgramCommand},
+     "expected and read values and the differing bits. A file whose bus address\n"
+     "another chip on the bus answers at is refused before anything is written.\n"
+     "Interrupted, it finishes the step under way, puts the supply back as found\n"
+     "and exits 130. --audit appends a line of JSON to LOGFILE when the run starts\n"
+     "and one when it ends (see the README for the fields); earlier lines are\n"
+     "never rewritten. JSON output is one object at the end; CSV is refused.\n",
+     "audit", false, false, ProgramCommand},
+    {"verify", "verify FILE",
+     "The read-only half of program: reads registers 48 to 55 and EEPROM 0 to 7\n"
+     "and compares them with FILE bit by bit, writing nothing (the supply is\n"
+     "switched on for the reading when it is off, and off again). Exit code 0 when\n"
+     "every bit equals the file, 5 when any differs (each differing register is\n"
+     "printed), 1 when the chip could not be read.\n",
+     "", true, false, VerifyCommand},
     {"lab",
      "lab noise [--count N] | lab linearity [--turns N] [--directions one|both] [--curve FILE]",
      "noise: the noise at rest over N readouts (default 200, 10 s; keep the magnet\n"
@@ -90,11 +122,12 @@ constexpr std::array<CommandSpec, 11> kCommands{{
      "A failed readout is left out and counted. A run that cannot be measured\n"
      "(less than one turn, speed not steady, under 32 readouts a turn, magnet not\n"
      "in range, for noise a magnet that moved) is refused with exit code 1 and the\n"
-     "reason on stderr; so is a run that stops short of its turns (Ctrl-C, or\n"
-     "100000 readouts). The JSON names the time, the box, the chip address and\n"
-     "the program version.\n"
+     "reason on stderr; so is a run that ends at its limit of 100000 readouts short\n"
+     "of its turns. Interrupted, a run prints the figures of the readouts taken\n"
+     "and exits 130. The JSON names the time, the box, the chip address and the\n"
+     "program version.\n"
      "Example: orvexa-cli --virtual --magnet-speed 0.25 --h1-amplitude 1 lab linearity\n",
-     "count turns directions curve", LabCommand},
+     "count turns directions curve", true, false, LabCommand},
 }};
 
 constexpr std::string_view kCommonHelp =
@@ -106,13 +139,19 @@ constexpr std::string_view kCommonHelp =
     "  --driver libftdi|d2xx  the FTDI driver (also ORVEXA_DRIVER; the option wins)\n"
     "  --virtual          the built-in virtual interface box instead of USB (with\n"
     "                     ORVEXA_VIRTUAL_TIME=1 on virtual time: as fast as the\n"
-    "                     computer goes, for the tests of scripts)\n"
-    "  --format text|csv|json  how data is printed (default text)\n"
+    "                     computer goes, for the tests of scripts); not with --driver\n"
+    "  --format text|csv|json  how data is printed (default text; JSON is one\n"
+    "                     object a line)\n"
+    "  --quiet            only data on stdout and only errors on stderr\n"
+    "  --version          the program's version, build and driver\n"
     "  --help             this text, or a command's with 'COMMAND --help'\n"
-    "Data goes to stdout, messages to stderr. The chip supply is switched on when\n"
-    "a command needs the chip and left as it was found at the end.\n"
-    "Exit codes: 0 success, 1 the operation failed, 2 bad usage, 3 no box, 4 no\n"
-    "chip (or two chips and no --address).\n";
+    "Each option is given once. Data goes to stdout, messages to stderr. The chip\n"
+    "supply is switched on when a command needs the chip and left as it was found\n"
+    "at the end. Ctrl-C, SIGTERM, SIGHUP or a closed output pipe end a command at\n"
+    "its next step, with the supply as found and the box closed.\n"
+    "Exit codes: 0 success, 1 the operation failed (also output that could not be\n"
+    "written), 2 bad usage, 3 no box, 4 no chip (or two chips and no --address),\n"
+    "5 verify found a difference, 130 interrupted.\n";
 
 void PrintHelp(std::ostream& out) {
   out << "usage: orvexa-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
@@ -124,10 +163,35 @@ void PrintHelp(std::ostream& out) {
 }
 
 void PrintCommandHelp(std::ostream& out, const CommandSpec& spec) {
-  out << "usage: orvexa-cli [OPTIONS] " << spec.synopsis << "\n\n"
-      << spec.help << '\n'
-      << kCommonHelp << '\n'
-      << kBenchHelp;
+  out << "usage: orvexa-cli [OPTIONS] " << spec.synopsis << "\n\n" << spec.help;
+  if (spec.changesChip) {
+    out << kChangeSupplyHelp;
+  }
+  out << '\n' << kCommonHelp << '\n' << kBenchHelp;
+}
+
+// The end of a run that printed text of its own (help, version): stdout
+// flushed and checked.
+int OutputEnd(CommandContext& context) {
+  if (context.OutputWritten()) {
+    return kExitSuccess;
+  }
+  return context.Interrupted() ? context.Interruption("") : kExitFailed;
+}
+
+// The command's run, then the end every run shares: stdout flushed and
+// checked, and an interruption told by its exit code.
+int RunCommand(CommandContext& context, const CommandSpec& spec) {
+  const int exitCode = spec.run(context);
+  const bool written = context.OutputWritten();
+  if (context.Interrupted() && exitCode != kExitInterrupted) {
+    return context.Interruption(exitCode == kExitSuccess ? "; the command had finished"
+                                                         : "; the command had failed");
+  }
+  if (!written && exitCode == kExitSuccess) {
+    return kExitFailed;
+  }
+  return exitCode;
 }
 
 }  // namespace
@@ -148,10 +212,17 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
     } else {
       PrintHelp(environment.out);
     }
-    return kExitSuccess;
+    return OutputEnd(context);
   }
   if (!invocation.common.bench.Empty() && !invocation.common.virtualBox) {
     return context.Usage("--" + invocation.common.bench.firstOption + " works with --virtual only");
+  }
+  if (invocation.common.version) {
+    if (!invocation.words.empty()) {
+      return context.Usage("--version takes no command");
+    }
+    PrintVersion(context);
+    return OutputEnd(context);
   }
   if (invocation.words.empty()) {
     return context.Usage("no command given");
@@ -164,7 +235,10 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
       return context.Usage(std::string(spec->name) + " takes no option --" + name);
     }
   }
-  return spec->run(context);
+  if (!spec->csv && invocation.common.format == OutputFormat::Csv) {
+    return context.Usage(std::string(spec->name) + " prints text or json, not csv");
+  }
+  return RunCommand(context, *spec);
 }
 
 }  // namespace orvexa::cli

@@ -1,27 +1,14 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 namespace orvexa::cli {
 
 namespace {
 
 constexpr std::uint32_t kMaxAddress = 127;
-
-// The value of `--name value` or `--name=value` at `arguments[i]`, moving i
-// past it; an error text when it is missing.
-std::optional<std::string> TakeValue(const std::vector<std::string>& arguments, std::size_t& i,
-                                     std::string_view name, std::optional<std::string> inlineValue,
-                                     std::string& error) {
-  if (inlineValue) {
-    return inlineValue;
-  }
-  if (i + 1 >= arguments.size()) {
-    error = "--" + std::string(name) + " needs a value";
-    return std::nullopt;
-  }
-  return arguments[++i];
-}
 
 std::optional<ftdi::DriverKind> Driver(std::string_view name, std::string_view source,
                                        std::string& error) {
@@ -36,86 +23,159 @@ std::optional<ftdi::DriverKind> Driver(std::string_view name, std::string_view s
   return kind;
 }
 
-// Applies one option; false with `error` set when it is unknown or wrong.
-bool ApplyOption(std::string_view name, const std::vector<std::string>& arguments, std::size_t& i,
-                 std::optional<std::string> inlineValue, Invocation& invocation,
-                 std::string& error) {
-  CommonOptions& common = invocation.common;
-  const auto value = [&]() { return TakeValue(arguments, i, name, inlineValue, error); };
-  const auto noValue = [&]() {
-    if (inlineValue) {
-      error = "--" + std::string(name) + " takes no value";
-      return false;
-    }
-    return true;
-  };
-  if (name == "help") {
-    common.help = true;
-    return noValue();
-  }
-  if (name == "virtual") {
-    common.virtualBox = true;
-    return noValue();
-  }
-  if (name == "box") {
-    const std::optional<std::string> serial = value();
-    common.box = serial;
-    return serial.has_value();
-  }
-  if (name == "address") {
-    const std::optional<std::string> text = value();
-    if (!text) {
-      return false;
-    }
-    const std::optional<std::uint32_t> address = ParseDecimal(*text, kMaxAddress);
-    if (!address) {
-      error = "--address: '" + *text + "' is no bus address (0 to 127)";
-      return false;
-    }
-    common.address = static_cast<std::uint8_t>(*address);
-    return true;
-  }
-  if (name == "driver") {
-    const std::optional<std::string> text = value();
-    if (!text) {
-      return false;
-    }
-    common.driver = Driver(*text, "--driver", error);
-    return common.driver.has_value();
-  }
-  if (name == "format") {
-    const std::optional<std::string> text = value();
-    if (!text) {
-      return false;
-    }
-    if (*text == "text") {
-      common.format = OutputFormat::Text;
-    } else if (*text == "csv") {
-      common.format = OutputFormat::Csv;
-    } else if (*text == "json") {
-      common.format = OutputFormat::Json;
-    } else {
-      error = "--format: unknown format '" + *text + "' (use text, csv or json)";
-      return false;
-    }
-    return true;
-  }
-  if (IsBenchOption(name)) {
-    const std::optional<std::string> text = value();
-    return text && ApplyBenchOption(name, *text, common.bench, error);
-  }
-  if (std::find(std::begin(kCommandOptions), std::end(kCommandOptions), name) !=
-      std::end(kCommandOptions)) {
-    const std::optional<std::string> text = value();
-    if (!text) {
-      return false;
-    }
-    invocation.options[std::string(name)] = *text;
-    return true;
-  }
-  error = "unknown option --" + std::string(name);
-  return false;
+// An option every command takes: `apply` sets it from its value (empty for
+// a flag), or sets `error` and returns false.
+struct CommonOptionSpec {
+  std::string_view name;
+  bool takesValue;
+  bool (*apply)(std::string_view value, CommonOptions& common, std::string& error);
+};
+
+constexpr std::array<CommonOptionSpec, 8> kCommonOptions{{
+    {"help", false,
+     [](std::string_view, CommonOptions& common, std::string&) { return common.help = true; }},
+    {"version", false,
+     [](std::string_view, CommonOptions& common, std::string&) { return common.version = true; }},
+    {"quiet", false,
+     [](std::string_view, CommonOptions& common, std::string&) { return common.quiet = true; }},
+    {"virtual", false,
+     [](std::string_view, CommonOptions& common, std::string&) {
+       return common.virtualBox = true;
+     }},
+    {"box", true,
+     [](std::string_view value, CommonOptions& common, std::string&) {
+       common.box = std::string(value);
+       return true;
+     }},
+    {"address", true,
+     [](std::string_view value, CommonOptions& common, std::string& error) {
+       const std::optional<std::uint32_t> address = ParseDecimal(value, kMaxAddress);
+       if (!address) {
+         error = "--address: '" + std::string(value) + "' is no bus address (0 to 127)";
+         return false;
+       }
+       common.address = static_cast<std::uint8_t>(*address);
+       return true;
+     }},
+    {"driver", true,
+     [](std::string_view value, CommonOptions& common, std::string& error) {
+       common.driver = Driver(value, "--driver", error);
+       return common.driver.has_value();
+     }},
+    {"format", true,
+     [](std::string_view value, CommonOptions& common, std::string& error) {
+       if (value == "text") {
+         common.format = OutputFormat::Text;
+       } else if (value == "csv") {
+         common.format = OutputFormat::Csv;
+       } else if (value == "json") {
+         common.format = OutputFormat::Json;
+       } else {
+         error = "--format: unknown format '" + std::string(value) + "' (use text, csv or json)";
+         return false;
+       }
+       return true;
+     }},
+}};
+
+const CommonOptionSpec* FindCommon(std::string_view name) {
+  const auto found = std::find_if(kCommonOptions.begin(), kCommonOptions.end(),
+                                  [&](const CommonOptionSpec& spec) { return spec.name == name; });
+  return found == kCommonOptions.end() ? nullptr : &*found;
 }
+
+const CommandOptionSpec* FindCommandOption(std::string_view name) {
+  const auto found = std::find_if(std::begin(kCommandOptions), std::end(kCommandOptions),
+                                  [&](const CommandOptionSpec& spec) { return spec.name == name; });
+  return found == std::end(kCommandOptions) ? nullptr : &*found;
+}
+
+// The parse of one command line, option by option.
+class Parser {
+ public:
+  Parser(const std::vector<std::string>& arguments, ParsedCommandLine& parsed)
+      : arguments_(arguments), parsed_(parsed) {}
+
+  void Run() {
+    bool optionsEnded = false;
+    for (i_ = 0; i_ < arguments_.size() && parsed_.error.empty(); ++i_) {
+      const std::string& argument = arguments_[i_];
+      if (optionsEnded || !IsOption(argument)) {
+        parsed_.invocation.words.push_back(argument);
+      } else if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument == "-h") {
+        Apply("help", std::nullopt, "-h");
+      } else if (!argument.starts_with("--")) {
+        parsed_.error = "unknown option " + argument;
+      } else {
+        const std::size_t equals = argument.find('=');
+        std::optional<std::string> inlineValue;
+        if (equals != std::string::npos) {
+          inlineValue = argument.substr(equals + 1);
+        }
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        Apply(name, inlineValue, "--" + name);
+      }
+    }
+  }
+
+  bool DriverGiven() const { return seen_.contains("driver"); }
+
+ private:
+  // "-1" is a negative number for a command to refuse, not an option.
+  static bool IsOption(const std::string& argument) {
+    return argument.size() >= 2 && argument[0] == '-' &&
+           !(argument[1] >= '0' && argument[1] <= '9');
+  }
+
+  // `shown` is the option as the user wrote it, for the messages.
+  void Apply(const std::string& name, const std::optional<std::string>& inlineValue,
+             const std::string& shown) {
+    std::string& error = parsed_.error;
+    const CommonOptionSpec* common = FindCommon(name);
+    const CommandOptionSpec* command = FindCommandOption(name);
+    const bool bench = IsBenchOption(name);
+    if (common == nullptr && command == nullptr && !bench) {
+      error = "unknown option " + shown;
+      return;
+    }
+    // Given twice, which one was meant cannot be known.
+    if (!seen_.insert(name).second) {
+      error = shown + " is given more than once";
+      return;
+    }
+    const bool takesValue =
+        common != nullptr ? common->takesValue : command == nullptr || command->takesValue;
+    std::string value;
+    if (!takesValue) {
+      if (inlineValue) {
+        error = shown + " takes no value";
+        return;
+      }
+    } else if (inlineValue) {
+      value = *inlineValue;
+    } else if (i_ + 1 < arguments_.size()) {
+      value = arguments_[++i_];
+    } else {
+      error = shown + " needs a value";
+      return;
+    }
+    if (common != nullptr) {
+      common->apply(value, parsed_.invocation.common, error);
+    } else if (bench) {
+      ApplyBenchOption(name, value, parsed_.invocation.common.bench, error);
+    } else {
+      parsed_.invocation.options[name] = value;
+    }
+  }
+
+  const std::vector<std::string>& arguments_;
+  ParsedCommandLine& parsed_;
+  std::size_t i_ = 0;
+  std::set<std::string, std::less<>> seen_;
+};
 
 }  // namespace
 
@@ -147,31 +207,16 @@ std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t m
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    std::string_view environmentDriver) {
   ParsedCommandLine parsed;
-  Invocation& invocation = parsed.invocation;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      invocation.words.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "-h") {
-      invocation.common.help = true;
-    } else if (argument.rfind("--", 0) != 0) {
-      parsed.error = "unknown option " + argument;
-    } else {
-      const std::size_t equals = argument.find('=');
-      const std::string name =
-          argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      std::optional<std::string> inlineValue;
-      if (equals != std::string::npos) {
-        inlineValue = argument.substr(equals + 1);
-      }
-      ApplyOption(name, arguments, i, inlineValue, invocation, parsed.error);
-    }
+  Parser parser(arguments, parsed);
+  parser.Run();
+  CommonOptions& common = parsed.invocation.common;
+  if (!parsed.error.empty()) {
+    return parsed;
   }
-  if (parsed.error.empty() && !invocation.common.driver && !environmentDriver.empty()) {
-    invocation.common.driver = Driver(environmentDriver, "ORVEXA_DRIVER", parsed.error);
+  if (common.virtualBox && parser.DriverGiven()) {
+    parsed.error = "--driver does not go with --virtual (the virtual box needs no driver)";
+  } else if (!common.virtualBox && !common.driver && !environmentDriver.empty()) {
+    common.driver = Driver(environmentDriver, "ORVEXA_DRIVER", parsed.error);
   }
   return parsed;
 }

@@ -22,12 +22,14 @@ struct CommonOptions {
   bool virtualBox = false;                 // --virtual
   VirtualBench bench;                      // the virtual chip's settings
   OutputFormat format = OutputFormat::Text;
+  bool quiet = false;  // --quiet: only data on stdout, only errors on stderr
   bool help = false;
+  bool version = false;
 };
 
 // A parsed command line: the common options, the command's words (its name,
 // a sub-command, operands) and the command's own options by name without
-// the dashes ("count" → "5").
+// the dashes ("count" → "5"; a flag such as "force" → "").
 struct Invocation {
   CommonOptions common;
   std::vector<std::string> words;
@@ -36,6 +38,8 @@ struct Invocation {
   std::string_view Command() const { return words.empty() ? std::string_view() : words.front(); }
   // The option's value, when it was given.
   std::optional<std::string> Option(std::string_view name) const;
+  // Whether the flag was given.
+  bool Flag(std::string_view name) const { return options.contains(name); }
 };
 
 struct ParsedCommandLine {
@@ -43,13 +47,24 @@ struct ParsedCommandLine {
   std::string error;  // a usage error, one line; empty when parsed
 };
 
-// The options that take a value and belong to one command only.
-inline constexpr std::string_view kCommandOptions[] = {
-    "count", "interval", "seconds", "audit", "turns", "directions", "curve"};
+// An option that belongs to one command or a few; which commands take it is
+// the command table's business (CliRun.cpp).
+struct CommandOptionSpec {
+  std::string_view name;
+  bool takesValue;
+};
+
+inline constexpr CommandOptionSpec kCommandOptions[] = {
+    {"count", true}, {"interval", true}, {"seconds", true}, {"audit", true},
+    {"turns", true}, {"directions", true}, {"curve", true}, {"force", false},
+};
 
 // Parses the arguments. Options go before or after the command; "--name
-// value" and "--name=value" both work; "--" ends the options.
-// `environmentDriver` is ORVEXA_DRIVER's value (the option wins over it).
+// value" and "--name=value" both work; "--" ends the options; a word such
+// as "-1" is an operand (a negative number), not an option. Each option may
+// be given once.
+// `environmentDriver` is ORVEXA_DRIVER's value (the option wins over it; the
+// virtual box ignores it).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    std::string_view environmentDriver);
 

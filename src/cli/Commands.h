@@ -5,9 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "chip/ConfigurationFile.h"
 #include "cli/CliEnvironment.h"
 #include "cli/CommandLine.h"
+#include "cli/ProgramCheck.h"
 #include "cli/Session.h"
+
+namespace orvexa::analysis {
+class JsonWriter;
+}
 
 namespace orvexa::cli {
 
@@ -23,26 +29,61 @@ class CommandContext {
   std::ostream& Err() { return environment_.err; }
   OutputFormat Format() const { return invocation_.common.format; }
   bool StopRequested() const { return environment_.stop != nullptr && environment_.stop->load(); }
+  // Asked to end: a signal, or stdout's reader has gone. A long run ends at
+  // its next step and returns kExitInterrupted.
+  bool Interrupted() { return StopRequested() || readerGone_; }
+  // Flushes stdout; true when everything written so far reached it. The
+  // first failure is told on stderr (a reader that has gone counts as an
+  // interruption instead).
+  bool OutputWritten();
 
   // The driver the options ask for; null (with the reason on stderr) when it
   // reaches no device.
   ftdi::FtDriver* Driver();
+  // Why the driver reaches no device, or empty.
+  const std::string& DriverProblem();
   // A session on the box the options name, opened; null with `exitCode` set
-  // when it could not be opened.
-  std::unique_ptr<Session> OpenBox(int& exitCode);
+  // when it could not be opened (kExitInterrupted when asked to end
+  // meanwhile).
+  std::unique_ptr<Session> OpenBox(int& exitCode,
+                                   Session::SupplyAnswer answer = Session::SupplyAnswer::Required);
   // That, with the chip found and its configuration read.
   std::unique_ptr<Session> OpenChip(int& exitCode);
+  // That, for a command that changes the chip's registers: refused (exit 1,
+  // nothing written) when the chip supply was found off, since switching it
+  // off again, as found, would make the chip reload its EEPROM and lose the
+  // change.
+  std::unique_ptr<Session> OpenChipToChange(int& exitCode);
+  // The box's serial number and the reason when OpenBox or OpenChip failed
+  // after the box had been found; empty otherwise.
+  const std::string& FailedBoxSerial() const { return failedSerial_; }
+  const std::string& FailedReason() const { return failedReason_; }
 
   // "orvexa-cli: text" on stderr; returns `exitCode`.
   int Fail(int exitCode, std::string_view text);
   // A usage error with the hint at --help.
   int Usage(std::string_view text);
+  // "orvexa-cli: text" on stderr unless --quiet: what is not an error.
+  void Note(std::string_view text);
+  // "orvexa-cli: interrupted" and `detail` (" after 20 of 100 readouts") on
+  // stderr, told whatever --quiet says; returns kExitInterrupted.
+  int Interruption(std::string_view detail);
+
+  // A JSON value as one line of stdout (see OneLineJson).
+  void PrintJson(const analysis::JsonWriter& json);
+  void PrintJson(std::string_view json);
 
  private:
+  std::unique_ptr<Session> Opened(std::unique_ptr<Session> session, int& exitCode);
+
   CliEnvironment& environment_;
   const Invocation& invocation_;
   DriverChoice choice_;
   bool chosen_ = false;
+  bool readerGone_ = false;
+  bool outputFailureTold_ = false;
+  std::string failedSerial_;
+  std::string failedReason_;
 };
 
 int ListCommand(CommandContext& context);
@@ -55,13 +96,18 @@ int SetCommand(CommandContext& context);
 int AddressCommand(CommandContext& context);
 int ZeroCommand(CommandContext& context);
 int ProgramCommand(CommandContext& context);
+int VerifyCommand(CommandContext& context);
 int LabCommand(CommandContext& context);
 
-// The configuration file `fileName` read and checked whole: its eight words,
+// The configuration file `fileName` read and checked whole: its content,
 // or kExitUsage with the reason on stderr when it is no configuration file
 // (a folder, a pipe, unreadable, or not 16 bytes long).
 int ReadWholeConfiguration(CommandContext& context, const std::string& fileName,
-                           std::vector<std::uint16_t>& words);
+                           chip::ConfigurationFileContent& content);
+// The configuration file that is the command's one operand (program FILE,
+// verify FILE), read whole into `file`; a usage error with `usage` when the
+// operand is not one word.
+int ReadFileOperand(CommandContext& context, std::string_view usage, ConfigurationWords& file);
 
 // A text as one CSV field: quoted when it holds a comma, a quote or a line
 // end.

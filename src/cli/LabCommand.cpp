@@ -29,18 +29,19 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-// Feeds `measurement` a readout every 50 ms until it is complete or Ctrl-C.
+// Feeds `measurement` a readout every 50 ms until it is complete or the run
+// is asked to end.
 template <typename Measurement>
 void Measure(CommandContext& context, Session& session, Measurement& measurement) {
   platform::Clock& clock = context.Environment().clock;
   const std::uint32_t start = clock.TickCount();
-  for (std::uint64_t n = 0; !measurement.Complete() && !context.StopRequested(); ++n) {
+  for (std::uint64_t n = 0; !measurement.Complete() && !context.Interrupted(); ++n) {
     const std::uint64_t due = n * kReadoutIntervalMs;
-    for (std::uint64_t now = clock.TickCount() - start; now < due && !context.StopRequested();
+    for (std::uint64_t now = clock.TickCount() - start; now < due && !context.Interrupted();
          now = clock.TickCount() - start) {
       clock.Sleep(static_cast<std::uint32_t>(due - now));
     }
-    if (!context.StopRequested()) {
+    if (!context.Interrupted()) {
       measurement.Add(analysis::TakeReadout(session.Link()));
     }
   }
@@ -114,25 +115,27 @@ int NoiseRun(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  context.Err() << "orvexa-cli: measuring the noise at rest over " << count
-                << " readouts; keep the magnet still\n";
+  context.Note("measuring the noise at rest over " + std::to_string(count) +
+               " readouts; keep the magnet still");
   const analysis::Provenance provenance = RunProvenance(context, *session);
   analysis::NoiseMeasurement measurement(static_cast<int>(count));
   Measure(context, *session, measurement);
-  if (!measurement.Complete()) {
-    return context.Fail(kExitFailed, "stopped before the measurement was complete");
-  }
+  // Interrupted: the figures of the readouts taken, as the window shows them.
   analysis::NoiseResult result = measurement.Result();
   result.provenance = provenance;
   if (context.Format() == OutputFormat::Json) {
-    context.Out() << analysis::NoiseJson(result);
+    context.PrintJson(analysis::NoiseJson(result));
   } else if (!result.Refused()) {
     PrintNoise(context.Out(), result);
   }
   if (result.Refused()) {
-    return context.Fail(kExitFailed, result.refusalReason);
+    context.Fail(kExitFailed, result.refusalReason);
   }
-  return kExitSuccess;
+  if (!measurement.Complete() && context.Interrupted()) {
+    return context.Interruption(" after " + std::to_string(measurement.Taken()) + " of " +
+                                std::to_string(count) + " readouts; the figures are of those");
+  }
+  return result.Refused() ? kExitFailed : kExitSuccess;
 }
 
 int LinearityRun(CommandContext& context) {
@@ -162,21 +165,29 @@ int LinearityRun(CommandContext& context) {
   if (!session) {
     return exitCode;
   }
-  context.Err() << "orvexa-cli: measuring the linearity over " << turns
-                << (directions == analysis::Directions::BothWays ? " turns each way" : " turns")
-                << "; turn the magnet steadily\n";
+  context.Note("measuring the linearity over " + std::to_string(turns) +
+               (directions == analysis::Directions::BothWays ? " turns each way" : " turns") +
+               "; turn the magnet steadily");
   const analysis::Provenance provenance = RunProvenance(context, *session);
   analysis::LinearityMeasurement measurement(turns, directions);
   Measure(context, *session, measurement);
   analysis::LinearityResult result = measurement.Result();
   result.provenance = provenance;
   if (context.Format() == OutputFormat::Json) {
-    context.Out() << analysis::LinearityJson(result);
+    context.PrintJson(analysis::LinearityJson(result));
   } else if (!result.Refused()) {
     PrintLinearity(context.Out(), result);
   }
   if (result.Refused()) {
-    return context.Fail(kExitFailed, result.refusalReason);
+    context.Fail(kExitFailed, result.refusalReason);
+  }
+  if (!measurement.Complete() && context.Interrupted()) {
+    return context.Interruption(" after " + Fixed(result.turns, 2) + " of " +
+                                std::to_string(turns) +
+                                " turns; the figures are of those, no curve was written");
+  }
+  if (result.Refused()) {
+    return kExitFailed;
   }
   if (!result.stoppedShort.empty()) {
     return context.Fail(kExitFailed, result.stoppedShort);

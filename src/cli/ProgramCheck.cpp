@@ -27,14 +27,27 @@ void Compare(const ConfigurationWords& file, const ConfigurationWords& read, con
 
 }  // namespace
 
-std::string RegisterDifference::Text() const {
-  std::string text = name + ": expected " + Hex(expected) + ", read " + Hex(read) + ", bits";
+std::vector<int> RegisterDifference::BitNumbers() const {
+  std::vector<int> numbers;
   const std::uint16_t bits = Bits();
   for (int bit = 15; bit >= 0; --bit) {
     if ((bits >> bit & 1) != 0) {
-      text += ' ';
-      text += std::to_string(bit);
+      numbers.push_back(bit);
     }
+  }
+  return numbers;
+}
+
+std::string RegisterDifference::Text() const {
+  const std::vector<int> numbers = BitNumbers();
+  // "bits 0" would read as "no bits".
+  std::string text = name + ": expected " + Hex(expected) + ", read " + Hex(read) +
+                     (numbers.size() == 1 ? ", bit " : ", bits ");
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == numbers.size() ? " and " : ", ";
+    }
+    text += std::to_string(numbers[i]);
   }
   return text;
 }
@@ -56,6 +69,14 @@ int DifferingBits(const std::vector<RegisterDifference>& differences) {
     bits += std::popcount(difference.Bits());
   }
   return bits;
+}
+
+std::string DifferenceSummary(const std::vector<RegisterDifference>& differences) {
+  const std::size_t count = differences.size();
+  const int bits = DifferingBits(differences);
+  return std::to_string(count) +
+         (count == 1 ? " register differs from the file (" : " registers differ from the file (") +
+         std::to_string(bits) + (bits == 1 ? " bit)" : " bits)");
 }
 
 }  // namespace orvexa::cli

@@ -16,7 +16,10 @@ struct RegisterDifference {
   std::uint16_t read = 0;
 
   std::uint16_t Bits() const { return static_cast<std::uint16_t>(expected ^ read); }
-  // "register 49: expected 0x1234, read 0x1235, bits 0"
+  // The differing bits, highest first.
+  std::vector<int> BitNumbers() const;
+  // "register 49: expected 0x1234, read 0x1235, bit 0"; more bits as
+  // "bits 15, 9 and 0".
   std::string Text() const;
 };
 
@@ -28,5 +31,9 @@ std::vector<RegisterDifference> CompareWithFile(const ConfigurationWords& file,
 
 // The number of differing bits over all differences.
 int DifferingBits(const std::vector<RegisterDifference>& differences);
+
+// "1 register differs from the file (1 bit)", "3 registers differ from the
+// file (5 bits)".
+std::string DifferenceSummary(const std::vector<RegisterDifference>& differences);
 
 }  // namespace orvexa::cli

@@ -5,6 +5,9 @@
 #include "chip/Readout.h"
 #include "chip/ReadoutRecord.h"
 #include "cli/Commands.h"
+#include "cli/ElapsedTime.h"
+#include "cli/JsonLine.h"
+#include "platform/IsoTime.h"
 
 namespace orvexa::cli {
 
@@ -16,9 +19,10 @@ constexpr std::uint32_t kDefaultIntervalMs = 100;
 // A long interval is slept in steps, so Ctrl-C ends the run soon.
 constexpr std::uint32_t kSleepStepMs = 50;
 
-std::string TextRow(const chip::ReadoutRecord& record, const link::SharedState& state) {
-  char time[24];
-  std::snprintf(time, sizeof time, "%8u ms", record.timeMs);
+std::string TextRow(const chip::ReadoutRecord& record, std::uint64_t timeMs,
+                    const link::SharedState& state) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%8llu ms", static_cast<unsigned long long>(timeMs));
   if (!record.valid) {
     return std::string(time) + "  " + std::string(chip::kNoReplyStatus);
   }
@@ -31,6 +35,25 @@ std::string TextRow(const chip::ReadoutRecord& record, const link::SharedState& 
   return std::string(time) + "  " + readout.numberText + "  " + readout.degreesText + "  abs " +
          readout.absoluteText + "  " + std::string(readout.magnet.text) + "  " + speed + "  AGC " +
          readout.agcText;
+}
+
+// The record's CSV row or JSON object with time_ms counted in 64 bits (the
+// record's own 32 bits wrap after 49.7 days) and the wall-clock time added,
+// as the Chart window's recording has it.
+std::string CsvRow(const chip::ReadoutRecord& record, std::uint64_t timeMs,
+                   const std::string& wallTime) {
+  const std::string row = chip::ReadoutCsvRow(record);
+  return std::to_string(timeMs) + row.substr(row.find(',')) + ',' + wallTime;
+}
+
+std::string JsonRow(const chip::ReadoutRecord& record, std::uint64_t timeMs,
+                    const std::string& wallTime) {
+  // {"time_ms": 0, ..., "agc_percent": 56.3}
+  const std::string object = OneLineJson(chip::ReadoutJsonObject(record));
+  const std::size_t afterTime = object.find(',');
+  return "{\"time_ms\": " + std::to_string(timeMs) +
+         object.substr(afterTime, object.size() - 1 - afterTime) + ", \"wall_time\": \"" +
+         wallTime + "\"}";
 }
 
 }  // namespace
@@ -64,43 +87,61 @@ int ReadCommand(CommandContext& context) {
   }
   link::SharedState& state = session->State();
   platform::Clock& clock = context.Environment().clock;
+  const auto& epochMsNow = context.Environment().epochMsNow;
   std::ostream& out = context.Out();
   if (context.Format() == OutputFormat::Csv) {
-    out << chip::ReadoutCsvHeader() << '\n';
+    out << chip::ReadoutCsvHeader() << ",wall_time\n";
   }
-  bool anyFailed = false;
-  const std::uint32_t start = clock.TickCount();
-  for (std::uint32_t n = 0; (count == 0 || n < count) && !context.StopRequested(); ++n) {
+  std::uint32_t failed = 0;
+  std::uint32_t n = 0;
+  ElapsedTime elapsed(clock);
+  for (; (count == 0 || n < count) && !context.Interrupted(); ++n) {
     // Each readout is due at its own time since the start, so the time a
     // readout takes does not add up over the run.
     const std::uint64_t due = std::uint64_t{n} * intervalMs;
-    for (std::uint32_t now = clock.TickCount() - start; now < due && !context.StopRequested();
-         now = clock.TickCount() - start) {
+    for (std::uint64_t now = elapsed.Ms(); now < due && !context.Interrupted();
+         now = elapsed.Ms()) {
       clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(due - now, kSleepStepMs)));
     }
-    if (context.StopRequested()) {
+    if (context.Interrupted()) {
       break;
     }
-    const std::uint32_t timeMs = clock.TickCount() - start;
+    // Both times of the readout are those of its request.
+    const std::uint64_t timeMs = elapsed.Ms();
+    const std::string wallTime =
+        context.Format() == OutputFormat::Text ? "" : platform::IsoUtcText(epochMsNow());
     const bool read = session->Link().ReadOutputs(state.ChipAddress);
-    anyFailed = anyFailed || !read;
+    failed += read ? 0 : 1;
     const chip::ReadoutRecord record =
-        read ? chip::RecordReadout(state, timeMs) : chip::FailedReadout(timeMs);
+        read ? chip::RecordReadout(state, 0) : chip::FailedReadout(0);
     switch (context.Format()) {
       case OutputFormat::Text:
-        out << TextRow(record, state) << '\n';
+        out << TextRow(record, timeMs, state) << '\n';
         break;
       case OutputFormat::Csv:
-        out << chip::ReadoutCsvRow(record) << '\n';
+        out << CsvRow(record, timeMs, wallTime) << '\n';
         break;
       case OutputFormat::Json:
-        out << chip::ReadoutJsonObject(record) << '\n';
+        out << JsonRow(record, timeMs, wallTime) << '\n';
         break;
     }
-    out.flush();
+    // A row that cannot be written ends the run at once.
+    if (!context.OutputWritten()) {
+      if (!context.Interrupted()) {
+        return kExitFailed;
+      }
+      break;
+    }
   }
-  if (anyFailed) {
-    return context.Fail(kExitFailed, "a readout got no reply");
+  const std::string noReply =
+      failed == 0 ? "" : " (" + std::to_string(failed) + " of them got no reply)";
+  if (context.Interrupted()) {
+    return context.Interruption(" after " + std::to_string(n) + " readouts" +
+                                (count == 0 ? "" : " of " + std::to_string(count)) + noReply);
+  }
+  if (failed != 0) {
+    return context.Fail(kExitFailed, std::to_string(failed) + " of " + std::to_string(n) +
+                                         " readouts got no reply");
   }
   return kExitSuccess;
 }

@@ -5,6 +5,7 @@
 #include "chip/ConfigurationReading.h"
 #include "chip/DerivedValues.h"
 #include "link/DeviceText.h"
+#include "protocol/BoxProtocol.h"
 
 namespace orvexa::cli {
 
@@ -55,8 +56,12 @@ Session::~Session() {
   link_.CloseInterface();
 }
 
-int Session::OpenBox(const std::optional<std::string>& serial) {
-  std::ostream& err = environment_.err;
+void Session::Report(const std::string& text) {
+  problem_ = text;
+  environment_.err << "orvexa-cli: " << text << '\n';
+}
+
+int Session::OpenBox(const std::optional<std::string>& serial, SupplyAnswer answer) {
   link_.ListDevices(false);
   const std::vector<FT_Device_Info_Node>& devices = state_.DeviceInfoList;
   bool setUp = false;
@@ -65,20 +70,19 @@ int Session::OpenBox(const std::optional<std::string>& serial) {
       return link::FieldText(node.SerialNumber) == *serial;
     });
     if (found == devices.end()) {
-      err << "orvexa-cli: no FTDI device with the serial number " << *serial
-          << " (see orvexa-cli list)\n";
+      Report("no FTDI device with the serial number " + *serial + " (see orvexa-cli list)");
       return kExitNoBox;
     }
     setUp = link_.ConnectEntry(static_cast<std::size_t>(found - devices.begin()));
   } else {
     if (std::none_of(devices.begin(), devices.end(), IsOrvexaBox)) {
-      err << "orvexa-cli: no Orvexa interface box found (see orvexa-cli list)\n";
+      Report("no Orvexa interface box found (see orvexa-cli list)");
       return kExitNoBox;
     }
     setUp = link_.ConnectInterface();
   }
   if (state_.FTHandle == 0) {
-    err << "orvexa-cli: the interface box could not be opened\n";
+    Report("the interface box could not be opened");
     return kExitNoBox;
   }
   for (const FT_Device_Info_Node& node : devices) {
@@ -87,16 +91,25 @@ int Session::OpenBox(const std::optional<std::string>& serial) {
     }
   }
   if (!setUp) {
-    err << "orvexa-cli: the link to the interface box " << serial_ << " could not be set up\n";
+    Report("the link to the interface box " + serial_ + " could not be set up");
     return kExitFailed;
   }
   supplyFound_ = QuerySupply();
   if (!supplyFound_) {
-    err << "orvexa-cli: the interface box " << serial_ << " does not answer\n";
+    if (answer == SupplyAnswer::Optional) {
+      return kExitSuccess;
+    }
+    Report("the interface box " + serial_ + " does not answer the supply query in its " +
+           std::to_string(protocol::kShortWindowMs) + " ms (orvexa-cli probe tells how late)");
     return kExitFailed;
   }
   state_.ChipPowered = *supplyFound_;
   return kExitSuccess;
+}
+
+void Session::AdoptSupplyFound(bool on) {
+  supplyFound_ = on;
+  state_.ChipPowered = on;
 }
 
 bool Session::SupplyOn() {
@@ -129,34 +142,33 @@ std::optional<bool> Session::QuerySupply() {
 }
 
 int Session::ServeChip(std::optional<std::uint8_t> address) {
-  std::ostream& err = environment_.err;
   if (!SupplyOn()) {
-    err << "orvexa-cli: the chip supply could not be switched on\n";
+    Report("the chip supply could not be switched on");
     return kExitFailed;
   }
   link_.ScanBus();
   std::vector<std::uint8_t> found = state_.FoundAddresses;
   std::sort(found.begin(), found.end());
   if (found.empty()) {
-    err << "orvexa-cli: no chip answers on the bus of the interface box " << serial_ << '\n';
+    Report("no chip answers on the bus of the interface box " + serial_);
     return kExitNoChip;
   }
   if (address) {
     if (std::find(found.begin(), found.end(), *address) == found.end()) {
-      err << "orvexa-cli: no chip at bus address " << int{*address} << " (chips answer at "
-          << AddressList(found) << ")\n";
+      Report("no chip at bus address " + std::to_string(*address) + " (chips answer at " +
+             AddressList(found) + ")");
       return kExitNoChip;
     }
     state_.ChipAddress = *address;
   } else if (found.size() > 1) {
-    err << "orvexa-cli: " << found.size() << " chips answer on the bus (at " << AddressList(found)
-        << "): choose one with --address\n";
+    Report(std::to_string(found.size()) + " chips answer on the bus (at " + AddressList(found) +
+           "): choose one with --address");
     return kExitNoChip;
   } else {
     state_.ChipAddress = found.front();
   }
   if (!chip::ReadConfiguration(link_)) {
-    err << "orvexa-cli: the chip's configuration could not be read\n";
+    Report("the chip's configuration could not be read");
     return kExitFailed;
   }
   chip::SetDerivedValues(state_);

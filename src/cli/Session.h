@@ -22,9 +22,18 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // Whether opening the box needs the supply query answered in its window.
+  enum class SupplyAnswer {
+    Required,
+    // The probe opens a box that answers late: the supply as found is then
+    // not known (and not switched) until AdoptSupplyFound.
+    Optional,
+  };
+
   // Opens the box: kExitSuccess, kExitNoBox or kExitFailed, the reason
-  // written to stderr.
-  int OpenBox(const std::optional<std::string>& serial);
+  // written to stderr and kept in Problem().
+  int OpenBox(const std::optional<std::string>& serial,
+              SupplyAnswer answer = SupplyAnswer::Required);
   // Switches the supply on when it is off, finds the chip (at `address`, or
   // the one chip on the bus) and reads its configuration: kExitSuccess,
   // kExitNoChip or kExitFailed.
@@ -40,11 +49,15 @@ class Session {
 
   // The supply is left as the command made it (the power command).
   void KeepSupply() { restoreSupply_ = false; }
+  // The supply as found, learned from an answer that came late.
+  void AdoptSupplyFound(bool on);
 
   link::InterfaceLink& Link() { return link_; }
   link::SharedState& State() { return state_; }
   const std::string& BoxSerial() const { return serial_; }
   std::optional<bool> SupplyFound() const { return supplyFound_; }
+  // The last failure written to stderr, without "orvexa-cli: ", or empty.
+  const std::string& Problem() const { return problem_; }
 
  private:
   CliEnvironment& environment_;
@@ -52,7 +65,10 @@ class Session {
   link::SharedState state_;
   link::InterfaceLink link_;
   std::string serial_;
+  void Report(const std::string& text);
+
   std::optional<bool> supplyFound_;
+  std::string problem_;
   bool restoreSupply_ = true;
   bool supplySwitched_ = false;
 };

@@ -1,7 +1,10 @@
 // list, info and power on the virtual box; the box's absence and choice.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CliFixture.h"
+#include "JsonReader.h"
 
 namespace orvexa::testing {
 namespace {
@@ -12,9 +15,10 @@ TEST_F(BoxCommands, ListShowsEveryDeviceInEachFormat) {
   driver_.AddBox("FT123456", "USB Serial Converter");
   Result text = Run({"list"});
   ASSERT_EQ(text.exitCode, 0) << text.err;
+  // The columns in the CSV's order.
   EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
-                                 "0  OX-DEMO-0001  \"Orvexa interface\"  free  Orvexa box",
-                                 "1  FT123456  \"USB Serial Converter\"  free",
+                                 "0  \"Orvexa interface\"  OX-DEMO-0001  free  Orvexa box",
+                                 "1  \"USB Serial Converter\"  FT123456  free",
                              }));
 
   const Result csv = Run({"list", "--format", "csv"});
@@ -30,6 +34,37 @@ TEST_F(BoxCommands, ListShowsEveryDeviceInEachFormat) {
             R"({"index": 0, "description": "Orvexa interface", "serial": "OX-DEMO-0001", )"
             R"("open_elsewhere": false, "orvexa_box": true})");
   EXPECT_TRUE(box_->SentBytes().empty()) << "list opens nothing";
+}
+
+// A station's self-check runs list and trusts its exit code.
+TEST_F(BoxCommands, ListWithoutAnOrvexaBoxIsExitCodeThreeWithTheReason) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const char* reason;
+  } cases[] = {
+      {"nothing plugged in", [this] { box_->Unplug(); }, "no FTDI device found"},
+      {"another FTDI device only",
+       [this] {
+         box_->Unplug();
+         driver_.AddBox("FT123456", "USB Serial Converter");
+       },
+       "no Orvexa interface box among the 1 FTDI devices"},
+      {"no driver library",
+       [this] {
+         box_->Unplug();
+         driverProblem_ = "The FTDI D2XX driver library (libftd2xx.so) is missing.";
+       },
+       "libftd2xx.so) is missing"},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    const Result result = Run({"list"});
+    EXPECT_EQ(result.exitCode, 3) << c.name;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.name << ": " << result.err;
+    box_->Plug();
+    driverProblem_.clear();
+  }
 }
 
 TEST_F(BoxCommands, NoBoxIsExitCodeThree) {
@@ -94,11 +129,36 @@ TEST_F(BoxCommands, ChipsOnTheBus) {
   EXPECT_FALSE(box_->SupplyOn());
 }
 
+TEST_F(BoxCommands, InfoInEachFormat) {
+  const Result csv = Run({"info", "--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(Lines(csv.out), (std::vector<std::string>{
+                                "name,value",
+                                "box,OX-DEMO-0001",
+                                "supply,off",
+                                "chips,0",
+                                "chip_address,0",
+                                "registers,0x0100 0x0000 0x0000 0x8050 0x0000 0x0000 0x0000 0x0000",
+                                "eeprom,0x0100 0x0000 0x0000 0x8050 0x0000 0x0000 0x0000 0x0000",
+                            }));
+  box_->RemoveChip(*chip_);
+  const Result json = Run({"info", "--format", "json"});
+  EXPECT_EQ(json.exitCode, 4);
+  const std::optional<JsonValue> value = ReadJson(json.out);
+  ASSERT_TRUE(value) << json.out;
+  EXPECT_EQ((*value)["box"].text, "OX-DEMO-0001");
+  EXPECT_EQ((*value)["chips"].items.size(), 0u);
+  EXPECT_EQ((*value)["chip_address"].type, JsonValue::Type::Null);
+}
+
 TEST_F(BoxCommands, PowerSwitchesAndReportsTheSupplyAndLeavesItSo) {
   EXPECT_EQ(Run({"power", "status"}).out, "off\n");
-  EXPECT_EQ(Run({"power", "on"}).exitCode, 0);
+  EXPECT_EQ(Run({"power", "status", "--format", "json"}).out, "{\"supply\": \"off\"}\n");
+  const Result on = Run({"power", "on"});
+  EXPECT_EQ(on.exitCode, 0);
+  EXPECT_EQ(on.out, "supply: off -> on\n") << "what it changed";
   EXPECT_TRUE(box_->SupplyOn());
-  EXPECT_EQ(Run({"power", "status"}).out, "on\n");
+  EXPECT_EQ(Run({"power", "status", "--format", "csv"}).out, "supply\non\n");
   // A command that needs the chip finds it on and leaves it on.
   EXPECT_EQ(Run({"read"}).exitCode, 0);
   EXPECT_TRUE(box_->SupplyOn());

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
+#include "JsonReader.h"
 #include "ProgramRun.h"
 
 namespace orvexa {
@@ -32,23 +35,32 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The environment that puts the program on the stand-in, which answers at
+// once (the reply is there when the program first looks, so a busy machine
+// cannot make it late), a register write after `writeLatencyMs`, and records
+// the wire in wire.log.
+std::vector<std::string> OnStandIn(const ProgramRun& run, int writeLatencyMs = 0) {
+  return {"ORVEXA_STANDIN_LATENCY_MS=0",
+          "ORVEXA_STANDIN_WRITE_LATENCY_MS=" + std::to_string(writeLatencyMs),
+          std::string("LD_LIBRARY_PATH=") + ORVEXA_STANDIN_FOLDER,
+          std::string("ORVEXA_STANDIN_SERIAL=") + kSerial,
+          "ORVEXA_STANDIN_WIRE=" + (run.Folder() / "wire.log").string(),
+          "ORVEXA_DRIVER=d2xx"};
+}
+
+// Its exit code; -1 when a signal killed it.
+int ExitCode(const ProgramRun& run) {
+  return WIFEXITED(run.Status()) ? WEXITSTATUS(run.Status()) : -1;
+}
+
 // Runs orvexa-cli to its end; its exit code, and its output (stdout and
 // stderr together) in `output`.
 int RunCli(ProgramRun& run, const std::vector<std::string>& arguments, std::string& output,
            bool onStandIn = true) {
-  std::vector<std::string> variables;
-  if (onStandIn) {
-    // The box answers at once: the reply is there when the program first
-    // looks, so a busy machine cannot make it late.
-    variables = {
-        "ORVEXA_STANDIN_LATENCY_MS=0", std::string("LD_LIBRARY_PATH=") + ORVEXA_STANDIN_FOLDER,
-        std::string("ORVEXA_STANDIN_SERIAL=") + kSerial,
-        "ORVEXA_STANDIN_WIRE=" + (run.Folder() / "wire.log").string(), "ORVEXA_DRIVER=d2xx"};
-  }
-  run.Start(arguments, variables);
+  run.Start(arguments, onStandIn ? OnStandIn(run) : std::vector<std::string>{});
   EXPECT_TRUE(run.WaitForEnd(std::chrono::seconds(120))) << "it did not end";
   output = run.OutputText();
-  return WIFEXITED(run.Status()) ? WEXITSTATUS(run.Status()) : -1;
+  return ExitCode(run);
 }
 
 // The writes of the stand-in's record, as their bytes.
@@ -61,6 +73,28 @@ std::vector<std::string> Writes(const fs::path& wire) {
     }
   }
   return writes;
+}
+
+// However the run ended, the box last heard the supply switched back off, as
+// it was found, and its closing.
+void ExpectSupplyOffAndClosed(const ProgramRun& run) {
+  const fs::path wire = run.Folder() / "wire.log";
+  const std::vector<std::string> writes = Writes(wire);
+  const auto switched = std::find_if(writes.rbegin(), writes.rend(), [](const std::string& bytes) {
+    return bytes.rfind("90 3 ", 0) == 0;
+  });
+  ASSERT_NE(switched, writes.rend()) << "the supply was never switched";
+  EXPECT_EQ(*switched, "90 3 0") << "the supply off as it was found";
+  EXPECT_EQ(Lines(ReadText(wire)).back(), "close");
+}
+
+bool AnyRegisterWrite(const ProgramRun& run) {
+  for (const std::string& bytes : Writes(run.Folder() / "wire.log")) {
+    if (bytes.rfind("89 0 ", 0) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST(CliEndToEnd, ListsTheBoxThroughTheVendorLibrary) {
@@ -91,21 +125,94 @@ TEST(CliEndToEnd, ReadsThroughTheVendorLibraryAndLeavesTheSupplyOff) {
   EXPECT_EQ(Lines(ReadText(run.Folder() / "wire.log")).back(), "close");
 }
 
-TEST(CliEndToEnd, AnEndlessReadEndsCleanlyOnTheTerminationSignal) {
-  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-endless");
-  run.Start({"read", "--count", "0", "--interval", "20", "--format", "csv"},
-            {"ORVEXA_STANDIN_LATENCY_MS=0", std::string("LD_LIBRARY_PATH=") + ORVEXA_STANDIN_FOLDER,
-             std::string("ORVEXA_STANDIN_SERIAL=") + kSerial,
-             "ORVEXA_STANDIN_WIRE=" + (run.Folder() / "wire.log").string(), "ORVEXA_DRIVER=d2xx"});
-  ASSERT_TRUE(run.RunUntil([&run] { return Lines(run.OutputText()).size() > 5; }))
+// Ctrl-C's SIGINT, a shutdown's SIGTERM, and SIGHUP when the terminal or the
+// SSH session has gone.
+TEST(CliEndToEnd, AnEndlessReadEndsCleanlyOnEverySignalToEnd) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-endless");
+    run.Start({"read", "--count", "0", "--interval", "20", "--format", "csv"}, OnStandIn(run));
+    ASSERT_TRUE(run.RunUntil([&run] { return Lines(run.OutputText()).size() > 5; }))
+        << run.OutputText();
+    ASSERT_TRUE(run.Signal(signal)) << "it did not end after signal " << signal;
+    EXPECT_EQ(ExitCode(run), 130) << "signal " << signal << ": " << run.OutputText();
+    EXPECT_NE(run.OutputText().find("orvexa-cli: interrupted after "), std::string::npos)
+        << run.OutputText();
+    ExpectSupplyOffAndClosed(run);
+  }
+}
+
+// orvexa-cli read --count 0 --format csv | head -3
+TEST(CliEndToEnd, APipeWhoseReaderGoesEndsTheReadWithTheSupplyAsFound) {
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-pipe");
+  run.Start({"read", "--count", "0", "--interval", "20", "--format", "csv"}, OnStandIn(run),
+            ProgramRun::Stdout::Pipe);
+  EXPECT_EQ(Lines(run.ReadLinesAndClose(3)).size(), 3u);
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(60))) << "it did not end";
+  EXPECT_EQ(ExitCode(run), 130) << "not killed by SIGPIPE: " << run.Status() << run.OutputText();
+  EXPECT_NE(run.OutputText().find("orvexa-cli: interrupted after "), std::string::npos)
       << run.OutputText();
-  ASSERT_TRUE(run.Terminate()) << "it did not end after SIGTERM";
-  ASSERT_TRUE(WIFEXITED(run.Status())) << run.OutputText();
-  EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.OutputText();
+  ExpectSupplyOffAndClosed(run);
+}
+
+// orvexa-cli read --count 0 > /dev/full
+TEST(CliEndToEnd, OutputToAFullDeviceEndsTheRunAtOnceAsAFailure) {
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-full");
+  run.Start({"read", "--count", "0", "--interval", "20", "--format", "csv"}, OnStandIn(run),
+            ProgramRun::Stdout::Full);
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(60))) << "it ran on";
+  EXPECT_EQ(ExitCode(run), 1) << run.OutputText();
+  EXPECT_NE(run.OutputText().find("orvexa-cli: the output could not be written: No space left"),
+            std::string::npos)
+      << run.OutputText();
   const std::vector<std::string> writes = Writes(run.Folder() / "wire.log");
-  ASSERT_GE(writes.size(), 2u);
-  EXPECT_EQ(writes[writes.size() - 2], "90 3 0") << "the supply off as it was found";
-  EXPECT_EQ(Lines(ReadText(run.Folder() / "wire.log")).back(), "close");
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "86 0"), 1) << "the first row failed";
+  ExpectSupplyOffAndClosed(run);
+}
+
+// SIGHUP while the registers are written: the step is finished, the supply
+// put back as found, and the run's end recorded with the step it reached.
+TEST(CliEndToEnd, AProgramRunHungUpOnEndsCleanlyAndIsAudited) {
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-program-hup");
+  const fs::path file = run.Folder() / "line.orx";
+  std::ofstream(file, std::ios::binary)
+      << std::string("\x00\x00\x34\x12\x00\x00\x03\x00", 8) << std::string(8, '\0');
+  // Register writes slow enough that the run is caught in its middle.
+  run.Start({"program", file.string(), "--audit", "audit.log"}, OnStandIn(run, 300));
+  ASSERT_TRUE(run.RunUntil([&run] { return AnyRegisterWrite(run); })) << run.OutputText();
+  ASSERT_TRUE(run.Signal(SIGHUP)) << "it did not end";
+  EXPECT_EQ(ExitCode(run), 130) << run.OutputText();
+  ExpectSupplyOffAndClosed(run);
+  const std::vector<std::string> audit = Lines(ReadText(run.Folder() / "audit.log"));
+  ASSERT_EQ(audit.size(), 2u);
+  const std::optional<testing::JsonValue> end = testing::ReadJson(audit[1]);
+  ASSERT_TRUE(end) << audit[1];
+  EXPECT_EQ((*end)["result"].text, "interrupted");
+  EXPECT_EQ((*end)["reason"].text.rfind("interrupted before ", 0), 0u) << audit[1];
+  EXPECT_EQ((*end)["box"].text, kSerial);
+}
+
+// Killed outright, a run leaves the record of its start behind.
+TEST(CliEndToEnd, AKilledProgramRunLeavesItsStartRecord) {
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-program-kill");
+  const fs::path file = run.Folder() / "line.orx";
+  std::ofstream(file, std::ios::binary) << std::string(16, '\0');
+  run.Start({"program", file.string(), "--audit", "audit.log"}, OnStandIn(run, 300));
+  ASSERT_TRUE(run.RunUntil([&run] { return AnyRegisterWrite(run); })) << run.OutputText();
+  ASSERT_TRUE(run.Signal(SIGKILL));
+  const std::vector<std::string> audit = Lines(ReadText(run.Folder() / "audit.log"));
+  ASSERT_EQ(audit.size(), 1u);
+  const std::optional<testing::JsonValue> start = testing::ReadJson(audit[0]);
+  ASSERT_TRUE(start) << audit[0];
+  EXPECT_EQ((*start)["event"].text, "start");
+  EXPECT_EQ((*start)["file"].text, file.string());
+}
+
+TEST(CliEndToEnd, ListWithoutTheDriverLibraryIsExitCodeThree) {
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-nolibrary");
+  run.Start({"list"}, {"LD_LIBRARY_PATH=" + run.Folder().string(), "ORVEXA_DRIVER=d2xx"});
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(60)));
+  EXPECT_EQ(ExitCode(run), 3) << run.OutputText();
+  EXPECT_NE(run.OutputText().find("D2XX driver library"), std::string::npos) << run.OutputText();
 }
 
 TEST(CliEndToEnd, ProgramsThroughTheVendorLibraryAndAudits) {
@@ -123,12 +230,15 @@ TEST(CliEndToEnd, ProgramsThroughTheVendorLibraryAndAudits) {
   // EEPROM 1 and 3 written with the file's words.
   EXPECT_NE(std::find(writes.begin(), writes.end(), "89 0 1 18 52"), writes.end());
   EXPECT_NE(std::find(writes.begin(), writes.end(), "89 0 3 0 3"), writes.end());
-  const std::string audit = ReadText(run.Folder() / "audit.log");
-  EXPECT_EQ(Lines(audit).size(), 1u);
-  EXPECT_NE(audit.find(std::string("\"box\": \"") + kSerial + "\", \"address\": 0"),
-            std::string::npos)
-      << audit;
-  EXPECT_NE(audit.find("\"result\": \"pass\", \"differing_bits\": 0"), std::string::npos) << audit;
+  const std::vector<std::string> audit = Lines(ReadText(run.Folder() / "audit.log"));
+  ASSERT_EQ(audit.size(), 2u) << "the run's start and its end";
+  const std::optional<testing::JsonValue> end = testing::ReadJson(audit[1]);
+  ASSERT_TRUE(end) << audit[1];
+  EXPECT_EQ((*end)["box"].text, kSerial);
+  EXPECT_EQ((*end)["address"].number, 0.0);
+  EXPECT_EQ((*end)["result"].text, "pass");
+  EXPECT_FALSE((*end)["virtual"].flag);
+  EXPECT_EQ((*end)["read_back"].text, "00003412000003000000000000000000");
 }
 
 TEST(CliEndToEnd, ReadsTheVirtualBoxOnVirtualTime) {
@@ -150,7 +260,7 @@ TEST(CliEndToEnd, ReadsTheVirtualBoxOnVirtualTime) {
     for (std::string field; std::getline(in, field, ',');) {
       fields.push_back(field);
     }
-    ASSERT_EQ(fields.size(), 9u) << lines[i];
+    ASSERT_EQ(fields.size(), 10u) << lines[i];
     EXPECT_EQ(fields[0], std::to_string((i - 1) * 50));
     EXPECT_EQ(fields[5], "Magnet in range");
     const double degrees = std::stod(fields[3]);

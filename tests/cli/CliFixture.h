@@ -37,8 +37,43 @@ class CliFixture : public ::testing::Test {
   }
   ~CliFixture() override { std::filesystem::remove_all(folder_); }
 
+  // A stdout that takes `room` bytes and then fails every write with
+  // `error`: a full disk (ENOSPC) or a pipe whose reader has gone (EPIPE).
+  class LimitedOutput final : public std::streambuf {
+   public:
+    LimitedOutput(std::size_t room, int error) : room_(room), error_(error) {}
+    const std::string& Text() const { return text_; }
+    int Error() const { return failed_ ? error_ : 0; }
+
+   protected:
+    int_type overflow(int_type c) override {
+      if (traits_type::eq_int_type(c, traits_type::eof())) {
+        return traits_type::not_eof(c);
+      }
+      if (text_.size() >= room_) {
+        failed_ = true;
+        return traits_type::eof();
+      }
+      text_ += traits_type::to_char_type(c);
+      return c;
+    }
+
+   private:
+    std::size_t room_;
+    int error_;
+    bool failed_ = false;
+    std::string text_;
+  };
+
+  // The next runs' stdout fails after `room` bytes with `error`.
+  void FailOutputAfter(std::size_t room, int error) {
+    outputRoom_ = room;
+    outputError_ = error;
+  }
+
   Result Run(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
+    LimitedOutput output(outputRoom_, outputError_);
+    std::ostream out(&output);
     std::ostringstream err;
     cli::CliEnvironment environment{
         .out = out,
@@ -47,14 +82,17 @@ class CliFixture : public ::testing::Test {
         .chooseDriver = [this](const cli::DriverRequest& request) -> cli::DriverChoice {
           lastRequest_ = request;
           cli::ApplyBench(request.bench, *box_);
-          return {runDriver_, "", platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
+          return {runDriver_, driverProblem_,
+                  platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
         },
         .stop = &stop_,
-        .isoTimeNow = [] { return std::string("2026-12-16T12:00:00Z"); },
+        // 2026-12-16T12:00:00.000Z, on as the virtual clock goes.
+        .epochMsNow = [this] { return kEpochMs + std::int64_t{clock_.TickCount()}; },
         .environmentDriver = environmentDriver_,
+        .outError = [&output] { return output.Error(); },
     };
     const int exitCode = cli::RunCli(arguments, environment);
-    return {exitCode, out.str(), err.str()};
+    return {exitCode, output.Text(), err.str()};
   }
 
   std::filesystem::path File(const std::string& name) const { return folder_ / name; }
@@ -97,6 +135,8 @@ class CliFixture : public ::testing::Test {
     return writes;
   }
 
+  static constexpr std::int64_t kEpochMs = 1'797'422'400'000;
+
   std::filesystem::path folder_;
   platform::VirtualClock clock_{1000};
   // The clock the command paces itself on; the link's own by default.
@@ -108,7 +148,11 @@ class CliFixture : public ::testing::Test {
   sim::VirtualChip* chip_ = nullptr;
   std::atomic<bool> stop_{false};
   std::string environmentDriver_;
+  // What the driver says when it reaches no device, as a missing library.
+  std::string driverProblem_;
   cli::DriverRequest lastRequest_;
+  std::size_t outputRoom_ = std::string::npos;
+  int outputError_ = 0;
 };
 
 }  // namespace orvexa::testing

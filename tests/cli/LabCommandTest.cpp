@@ -5,40 +5,16 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <string_view>
-#include <utility>
 
 #include "CliFixture.h"
+#include "ClockWithEvent.h"
 #include "sim/VirtualChip.h"
 
 namespace orvexa::testing {
 namespace {
 
 class LabCommand : public CliFixture {};
-
-// The link's clock, which does something once at a given tick: turns the
-// magnet back, or asks the run to stop as Ctrl-C does.
-class ClockWithEvent final : public platform::Clock {
- public:
-  ClockWithEvent(platform::VirtualClock& clock, std::uint32_t tick, std::function<void()> event)
-      : clock_(clock), tick_(tick), event_(std::move(event)) {}
-  std::uint32_t TickCount() override {
-    const std::uint32_t now = clock_.TickCount();
-    if (now >= tick_ && event_) {
-      std::exchange(event_, nullptr)();
-    }
-    return now;
-  }
-  void Sleep(std::uint32_t milliseconds) override { clock_.Sleep(milliseconds); }
-  std::int64_t HighResCounter() override { return clock_.HighResCounter(); }
-  std::int64_t HighResFrequency() override { return clock_.HighResFrequency(); }
-
- private:
-  platform::VirtualClock& clock_;
-  std::uint32_t tick_;
-  std::function<void()> event_;
-};
 
 // The link's clock, which turns the magnet back `afterMs` into the run.
 ClockWithEvent Reversing(platform::VirtualClock& clock, sim::VirtualChip& chip,
@@ -236,10 +212,30 @@ TEST_F(LabCommand, AStillMagnetStoppedByCtrlCIsRefusedAsLessThanOneTurn) {
   ClockWithEvent stopping(clock_, clock_.TickCount() + 5000, [this] { stop_ = true; });
   runClock_ = &stopping;
   const Result result = Run({"--virtual", "--magnet-speed", "0", "lab", "linearity"});
-  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.exitCode, 130);
   EXPECT_NE(result.err.find("at least one whole turn is needed"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("interrupted after 0.00 of 2 turns"), std::string::npos) << result.err;
   EXPECT_TRUE(result.out.empty()) << "a refusal prints no figures: " << result.out;
   EXPECT_FALSE(box_->SupplyOn()) << "the supply is left as it was found";
+}
+
+// As the Lab window does, a stopped noise run gives the figures of the
+// readouts it took, and says it was stopped.
+TEST_F(LabCommand, AnInterruptedNoiseRunGivesTheFiguresOfTheReadoutsTaken) {
+  ClockWithEvent stopping(clock_, clock_.TickCount() + 5000, [this] { stop_ = true; });
+  runClock_ = &stopping;
+  const Result result =
+      Run({"--virtual", "--magnet-speed", "0", "--noise", "2", "lab", "noise", "--format", "json"});
+  EXPECT_EQ(result.exitCode, 130);
+  ASSERT_EQ(Lines(result.out).size(), 1u) << result.out;
+  const double samples = JsonNumber(result.out, "samples");
+  EXPECT_NEAR(samples, 100.0, 2.0) << "5 s of 20 readouts a second";
+  EXPECT_NEAR(JsonNumber(result.out, "std_counts"), 2.0, 0.5);
+  EXPECT_NE(result.err.find("interrupted after " + std::to_string(static_cast<int>(samples)) +
+                            " of 200 readouts"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(box_->SupplyOn());
 }
 
 TEST_F(LabCommand, InjectedNoiseComesBackWithinTenPercentOverTheDefaultRun) {

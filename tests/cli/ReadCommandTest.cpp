@@ -4,8 +4,14 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "CliFixture.h"
+#include "ClockWithEvent.h"
+#include "JsonReader.h"
 #include "chip/ReadoutRecord.h"
+#include "platform/IsoTime.h"
 
 namespace orvexa::testing {
 namespace {
@@ -28,13 +34,24 @@ TEST_F(ReadCommand, FortyCsvRowsFollowTheVirtualMagnet) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 41u);
-  EXPECT_EQ(lines[0], chip::ReadoutCsvHeader());
+  // The recording's columns: the readout's and its wall-clock time.
+  EXPECT_EQ(lines[0], std::string(chip::ReadoutCsvHeader()) + ",wall_time");
   double firstDegrees = 0.0;
+  std::int64_t firstWall = -1;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> fields = Fields(lines[i]);
-    ASSERT_EQ(fields.size(), 9u) << lines[i];
+    ASSERT_EQ(fields.size(), 10u) << lines[i];
     const auto timeMs = std::stoul(fields[0]);
     EXPECT_EQ(timeMs, (i - 1) * 50) << "each readout at its own time: " << lines[i];
+    // The wall-clock time follows the clock the readouts are taken on.
+    if (i == 1) {
+      for (std::int64_t t = start; t < start + 10'000 && firstWall < 0; ++t) {
+        firstWall = platform::IsoUtcText(kEpochMs + t) == fields[9] ? kEpochMs + t : firstWall;
+      }
+      ASSERT_GE(firstWall, 0) << lines[i];
+    }
+    EXPECT_EQ(fields[9], platform::IsoUtcText(firstWall + static_cast<std::int64_t>(timeMs)))
+        << lines[i];
     EXPECT_EQ(fields[2], "4096");
     EXPECT_EQ(fields[5], "Magnet in range");
     // The demo's magnet turns at a quarter turn a second: 4.5° every 50 ms
@@ -57,10 +74,13 @@ TEST_F(ReadCommand, JsonIsOneObjectALineAndTextIsTheReadoutsTexts) {
   const std::vector<std::string> lines = Lines(json.out);
   ASSERT_EQ(lines.size(), 2u);
   for (const std::string& line : lines) {
-    EXPECT_EQ(line.front(), '{');
-    EXPECT_EQ(line.back(), '}');
-    EXPECT_NE(line.find("\"magnet_status\":\"Magnet in range\""), std::string::npos) << line;
+    const std::optional<JsonValue> value = ReadJson(line);
+    ASSERT_TRUE(value) << line;
+    EXPECT_EQ((*value)["magnet_status"].text, "Magnet in range") << line;
+    EXPECT_EQ((*value)["wall_time"].type, JsonValue::Type::String) << line;
+    EXPECT_EQ((*value)["time_ms"].type, JsonValue::Type::Number) << line;
   }
+  EXPECT_EQ(ReadJson(lines[1]).value()["time_ms"].number, 100.0);
   const Result text = Run({"read"});
   ASSERT_EQ(Lines(text.out).size(), 1u);
   EXPECT_NE(text.out.find(" /4096  "), std::string::npos) << text.out;
@@ -83,38 +103,97 @@ TEST_F(ReadCommand, AReadoutWithoutReplyIsARowAndExitCodeOne) {
   EXPECT_NE(result.err.find("no reply"), std::string::npos) << result.err;
 }
 
-// The link's clock, which asks the run to stop at a given tick as a signal
-// handler would.
-class StoppingClock final : public platform::Clock {
+TEST_F(ReadCommand, AStoppedRunEndsCleanlyAndSaysItWasInterrupted) {
+  for (const char* count : {"0", "1000"}) {
+    stop_ = false;
+    ClockWithEvent stopping(clock_, clock_.TickCount() + 1000, [this] { stop_ = true; });
+    runClock_ = &stopping;
+    const Result result = Run({"read", "--count", count, "--interval", "10", "--format", "csv"});
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const std::size_t rows = Lines(result.out).size() - 1;
+    EXPECT_GE(rows, 50u);
+    EXPECT_NE(result.err.find("orvexa-cli: interrupted after " + std::to_string(rows) +
+                              " readouts" + (count == std::string("0") ? "\n" : " of 1000\n")),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(box_->SupplyOn()) << "the supply is left as it was found";
+    const sim::WireCommand& last = box_->CommandLog().back();
+    EXPECT_EQ(last.request, (std::vector<std::uint8_t>{'Z', 4, 0})) << "ends with the supply query";
+  }
+}
+
+// Output that cannot be written stops the run at once: a full disk is an
+// error, a reader that has gone (a closed pipe) an interruption.
+TEST_F(ReadCommand, OutputThatCannotBeWrittenEndsTheRunAtOnce) {
+  const struct {
+    int error;
+    int exitCode;
+    const char* told;
+  } cases[] = {
+      {ENOSPC, 1, "the output could not be written: No space left on device"},
+      {EPIPE, 130, "interrupted (the output's reader has gone) after "},
+  };
+  for (const auto& c : cases) {
+    box_->ClearRecord();
+    // The header and a few rows.
+    FailOutputAfter(400, c.error);
+    const Result result = Run({"read", "--count", "0", "--format", "csv"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    int readouts = 0;
+    for (const sim::WireCommand& command : box_->CommandLog()) {
+      readouts += command.request.front() == 'V';
+    }
+    const auto rows = static_cast<int>(std::count(result.out.begin(), result.out.end(), '\n')) - 1;
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(readouts, rows + 1) << "the readout whose row failed is the last";
+    if (c.error == EPIPE) {
+      EXPECT_NE(result.err.find("after " + std::to_string(rows) + " readouts"), std::string::npos)
+          << result.err;
+    }
+    EXPECT_FALSE(box_->SupplyOn()) << "the supply is left as it was found";
+  }
+}
+
+// The tick count has 32 bits and wraps after 49.7 days; a run goes on past
+// that. The clock below sleeps an hour at a time, so the days pass quickly.
+class HourlyClock final : public platform::Clock {
  public:
-  StoppingClock(platform::VirtualClock& clock, std::atomic<bool>& stop, std::uint32_t stopTick)
-      : clock_(clock), stop_(stop), stopTick_(stopTick) {}
-  std::uint32_t TickCount() override {
-    const std::uint32_t now = clock_.TickCount();
-    if (now >= stopTick_) {
+  HourlyClock(platform::VirtualClock& clock, std::atomic<bool>& stop)
+      : clock_(clock), stop_(stop) {}
+  std::uint32_t TickCount() override { return clock_.TickCount(); }
+  void Sleep(std::uint32_t milliseconds) override {
+    clock_.Sleep(std::max<std::uint32_t>(milliseconds, kHourMs));
+    // A run stalled for ever is ended after 60 days.
+    hours_ += 1;
+    if (hours_ > 60 * 24) {
       stop_ = true;
     }
-    return now;
   }
-  void Sleep(std::uint32_t milliseconds) override { clock_.Sleep(milliseconds); }
   std::int64_t HighResCounter() override { return clock_.HighResCounter(); }
   std::int64_t HighResFrequency() override { return clock_.HighResFrequency(); }
+
+  static constexpr std::uint32_t kHourMs = 3'600'000;
 
  private:
   platform::VirtualClock& clock_;
   std::atomic<bool>& stop_;
-  std::uint32_t stopTick_;
+  int hours_ = 0;
 };
 
-TEST_F(ReadCommand, AnEndlessRunEndsCleanlyWhenAskedToStop) {
-  StoppingClock stopping(clock_, stop_, clock_.TickCount() + 1000);
-  runClock_ = &stopping;
-  const Result result = Run({"read", "--count", "0", "--interval", "10", "--format", "csv"});
+TEST_F(ReadCommand, ARunGoesOnPastTheWrapOfTheTickCount) {
+  HourlyClock hourly(clock_, stop_);
+  runClock_ = &hourly;
+  // 1250 hours: 52 days.
+  const Result result =
+      Run({"read", "--count", "1250", "--interval", "3600000", "--format", "csv"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_GE(Lines(result.out).size(), 50u);
-  EXPECT_FALSE(box_->SupplyOn()) << "the supply is left as it was found";
-  const sim::WireCommand& last = box_->CommandLog().back();
-  EXPECT_EQ(last.request, (std::vector<std::uint8_t>{'Z', 4, 0})) << "ends with the supply query";
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 1251u) << result.err;
+  // Each readout a little after its hour, as the clock jumps.
+  const std::uint64_t last = std::stoull(Fields(lines.back())[0]);
+  EXPECT_GE(last, 1249ULL * HourlyClock::kHourMs) << "time_ms counts on past 2^32";
+  EXPECT_LT(last, 1250ULL * HourlyClock::kHourMs);
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 //   ORVEXA_STANDIN_READOUT_LATENCY_MS
 //                              how long it takes to answer a readout ('V'),
 //                              when that differs
+//   ORVEXA_STANDIN_WRITE_LATENCY_MS
+//                              how long it takes to answer a register write
+//                              ('Y' with a value), when that differs: a slow
+//                              write leaves time to catch a program run in
+//                              its middle
 //   ORVEXA_STANDIN_NO_EVENTS   when set, FT_SetEventNotification fails, as in
 //                              a library that cannot signal
 //   ORVEXA_STANDIN_WIRE        a file to which each call that reaches the box
@@ -59,6 +64,7 @@ class StandIn {
     sim::VirtualBox& box = driver_.AddBox(serial != nullptr ? serial : "OXSTAND01");
     latencyMs_ = MillisecondsIn("ORVEXA_STANDIN_LATENCY_MS", 2);
     readoutLatencyMs_ = MillisecondsIn("ORVEXA_STANDIN_READOUT_LATENCY_MS", latencyMs_);
+    writeLatencyMs_ = MillisecondsIn("ORVEXA_STANDIN_WRITE_LATENCY_MS", latencyMs_);
     sim::VirtualChip& chip = box.AddChip(0);
     chip.SetMagnet({.angleDegrees = 30.0, .speedHz = 0.5, .agcGain = 9});
     if (const char* wire = std::getenv("ORVEXA_STANDIN_WIRE")) {
@@ -98,9 +104,14 @@ class StandIn {
     return clock_.TickCount();
   }
 
-  // The box's reply latency for the command that starts with `first`.
-  std::uint32_t LatencyFor(std::uint8_t first) const {
-    return first == 'V' ? readoutLatencyMs_ : latencyMs_;
+  // The box's reply latency for the request `bytes`.
+  std::uint32_t LatencyFor(const std::uint8_t* bytes, Dword size) const {
+    if (bytes[0] == 'V') {
+      return readoutLatencyMs_;
+    }
+    // A register write: 'Y', the address byte with its read bit clear, the
+    // register and the value's two bytes.
+    return size == 5 && bytes[0] == 'Y' && (bytes[1] & 1) == 0 ? writeLatencyMs_ : latencyMs_;
   }
 
   // Each line reaches the file at once, so a test can read it while the
@@ -208,6 +219,7 @@ class StandIn {
   std::map<FT_HANDLE, Watched> watched_;
   std::uint32_t latencyMs_ = 0;
   std::uint32_t readoutLatencyMs_ = 0;
+  std::uint32_t writeLatencyMs_ = 0;
   std::thread notifier_;
   platform::SteadyClock clock_;
   sim::SimDriver driver_;
@@ -329,7 +341,8 @@ ORVEXA_STANDIN_EXPORT Status ORVEXA_D2XX_CALL FT_Write(ftdi::d2xx::Handle handle
                                                        Dword toWrite, Dword* bytesWritten) {
   const Status status = Instance().Locked([&](sim::SimDriver& d) {
     if (sim::VirtualBox* box = d.BoxOfHandle(Ours(handle)); box != nullptr && toWrite > 0) {
-      box->SetReplyLatencyMs(Instance().LatencyFor(*static_cast<const std::uint8_t*>(buffer)));
+      box->SetReplyLatencyMs(
+          Instance().LatencyFor(static_cast<const std::uint8_t*>(buffer), toWrite));
     }
     return d.Write(Ours(handle), buffer, toWrite, bytesWritten);
   });

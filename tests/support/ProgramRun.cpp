@@ -33,6 +33,9 @@ ProgramRun::ProgramRun(const fs::path& program, const std::string& name)
 }
 
 ProgramRun::~ProgramRun() {
+  if (pipe_ >= 0) {
+    close(pipe_);
+  }
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -46,7 +49,7 @@ std::string ProgramRun::OutputText() const {
 }
 
 void ProgramRun::Start(const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& variables) {
+                       const std::vector<std::string>& variables, Stdout out) {
   std::vector<std::string> settings = variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
@@ -71,19 +74,55 @@ void ProgramRun::Start(const std::vector<std::string>& arguments,
   }
   argv.push_back(nullptr);
   const std::string output = Output().string();
+  int ends[2] = {-1, -1};
+  if (out == Stdout::Pipe && pipe(ends) != 0) {
+    return;
+  }
 
   pid_ = fork();
   if (pid_ == 0) {
-    // The program runs as a user's would, whatever scheduling the test has.
+    // The program runs as a user's would, whatever scheduling the test has,
+    // with the signals a shell leaves it.
     sched_param normal{};
     sched_setscheduler(0, SCHED_OTHER, &normal);
-    if (chdir(folder_.c_str()) != 0 || !std::freopen(output.c_str(), "w", stdout) ||
-        !std::freopen(output.c_str(), "a", stderr)) {
+    signal(SIGPIPE, SIG_DFL);
+    bool ready = chdir(folder_.c_str()) == 0;
+    if (out == Stdout::File) {
+      ready = ready && std::freopen(output.c_str(), "w", stdout) &&
+              std::freopen(output.c_str(), "a", stderr);
+    } else {
+      ready = ready && std::freopen(output.c_str(), "w", stderr) &&
+              (out == Stdout::Pipe ? dup2(ends[1], STDOUT_FILENO) >= 0
+                                   : std::freopen("/dev/full", "w", stdout) != nullptr);
+    }
+    if (!ready) {
       _exit(126);
+    }
+    if (out == Stdout::Pipe) {
+      close(ends[0]);
+      close(ends[1]);
     }
     execve(argv[0], argv.data(), environment.data());
     _exit(127);
   }
+  if (out == Stdout::Pipe) {
+    close(ends[1]);
+    pipe_ = ends[0];
+  }
+}
+
+std::string ProgramRun::ReadLinesAndClose(std::size_t lines) {
+  std::string text;
+  char c = 0;
+  while (pipe_ >= 0 && lines > 0 && read(pipe_, &c, 1) == 1) {
+    text += c;
+    lines -= c == '\n' ? 1 : 0;
+  }
+  if (pipe_ >= 0) {
+    close(pipe_);
+    pipe_ = -1;
+  }
+  return text;
 }
 
 bool ProgramRun::RunUntil(const std::function<bool()>& enough, std::chrono::seconds limit) {
@@ -114,8 +153,12 @@ bool ProgramRun::WaitForEnd(std::chrono::seconds limit) {
 }
 
 bool ProgramRun::Terminate(std::chrono::seconds limit) {
+  return Signal(SIGTERM, limit);
+}
+
+bool ProgramRun::Signal(int signal, std::chrono::seconds limit) {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
   }
   return WaitForEnd(limit);
 }
