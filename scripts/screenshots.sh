@@ -2,8 +2,10 @@
 # Takes the README's screenshots from the demo program on a virtual X server:
 # the main window, its folded compact readout (also while replies are lost),
 # the analogue panel in Position and in Tacho mode, the Virtual bench, and
-# the Chart window after the bench moved the magnet about, and the Lab
-# window's measurements of a chip with an off-centre magnet.
+# the Chart window after the bench moved the magnet about, the Lab
+# window's measurements of a chip with an off-centre magnet, the question
+# LOAD asks before it writes a file, and the status bar with no chip on the
+# bus.
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
@@ -215,3 +217,27 @@ settle 9.5
 xdotool mousemove 1590 1190
 settle
 shoot "$lab" lab
+
+# LOAD asks before it writes, telling what the file changes field by field;
+# No is the default. The file is sixteen random bytes.
+printf '\xE5\xB7\x3C\x6A\xD2\x91\x7B\x3F\x44\x0C\x19\xE0\x5A\x5A\x21\x8D' >"$work/random.orx"
+xdotool windowraise "$main"
+click "$main" 129 425
+open_dialog=$(window "Open")
+xdotool windowfocus --sync "$open_dialog"
+xdotool type --delay 15 "$work/random.orx"
+xdotool key Return
+question=$(window "Load configuration")
+xdotool windowmove --sync "$question" 0 0
+settle
+shoot "$question" load-question
+xdotool windowfocus --sync "$question"
+xdotool key Return
+settle
+
+# The chip taken off the bus: the status bar says that no chip answers and
+# what to check.
+bench_key m
+xdotool windowraise "$main"
+settle 2.5
+shoot "$main" main-window-no-chip

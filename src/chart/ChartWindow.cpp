@@ -45,7 +45,7 @@ QString BandKeyText() {
                     QString::fromUtf8(BandText(band).data(),
                                       static_cast<qsizetype>(BandText(band).size())));
   }
-  return key + QStringLiteral("gap: no reply");
+  return key + QStringLiteral("gap: no readout");
 }
 
 }  // namespace

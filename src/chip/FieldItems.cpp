@@ -8,6 +8,7 @@ namespace {
 
 struct FieldText {
   std::string_view name;
+  std::string_view caption;
   std::span<const std::string_view> items;
 };
 
@@ -30,27 +31,31 @@ constexpr std::string_view kPinFunction[] = {"Linear voltage", "Tacho"};
 
 // In the order of ConfigField.
 constexpr std::array<FieldText, kConfigFields.size()> kFieldTexts{{
-    {"REG35", kRegulator},
-    {"PDEE", kDisabledEnabled},
-    {"PDTR", kDutyRatio},
-    {"AGCdis", kEnabledDisabled},
-    {"PDint", kEnabledDisabled},
-    {"SIGN", kDirection},
-    {"MONAGC", kErrorPin},
-    {"BufSel", kBufSel},
-    {"ABRiDis", kEnabledDisabled},
-    {"ACC", kResolution},
-    {"UVW", kPolePairs},
-    {"STH", kTachoRange},
-    {"SSI", kSsi},
-    {"DAC", kDacPeriod},
-    {"DACT", kPinFunction},
+    {"REG35", "Regulator voltage", kRegulator},
+    {"PDEE", "Autonomous power down mode", kDisabledEnabled},
+    {"PDTR", "Power down duty ratio (active : inactive)", kDutyRatio},
+    {"AGCdis", "AGC", kEnabledDisabled},
+    {"PDint", "Interpolator power", kEnabledDisabled},
+    {"SIGN", "Outputs direction", kDirection},
+    {"MONAGC", "Error pin function", kErrorPin},
+    {"BufSel", "Bufsel", kBufSel},
+    {"ABRiDis", "Incremental outputs", kEnabledDisabled},
+    {"ACC", "Resolution", kResolution},
+    {"UVW", "UVW - number of pole pairs", kPolePairs},
+    {"STH", "Tacho measuring range [Hz]", kTachoRange},
+    {"SSI", "SSI mode", kSsi},
+    {"DAC", "Linear voltage period", kDacPeriod},
+    {"DACT", "Vout/Tout pin function", kPinFunction},
 }};
 
 }  // namespace
 
 std::span<const std::string_view> ItemTexts(ConfigField field) {
   return kFieldTexts[static_cast<std::size_t>(field)].items;
+}
+
+std::string_view FieldCaption(ConfigField field) {
+  return kFieldTexts[static_cast<std::size_t>(field)].caption;
 }
 
 std::string_view FieldName(ConfigField field) {

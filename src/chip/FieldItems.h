@@ -11,6 +11,10 @@ namespace orvexa::chip {
 // show them: "4096" … "32" for ACC, "CW" and "CCW" for SIGN.
 std::span<const std::string_view> ItemTexts(ConfigField field);
 
+// The field's name as the main window's settings call it: the caption of
+// its radio group without the frame's spaces ("Resolution", "SSI mode").
+std::string_view FieldCaption(ConfigField field);
+
 // The field's name where the fields are listed by name: the register map's
 // bit-field name ("REG35", "PDEE", … "ACC", "SSI", … "DACT").
 std::string_view FieldName(ConfigField field);

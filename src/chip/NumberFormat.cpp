@@ -79,4 +79,13 @@ std::string FormatInteger(std::int64_t value) {
   return std::string(buffer.data(), result.ptr);
 }
 
+std::string HexWord(std::uint16_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    text += kDigits[(value >> shift) & 0xF];
+  }
+  return text;
+}
+
 }  // namespace orvexa::chip

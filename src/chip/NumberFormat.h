@@ -20,4 +20,7 @@ std::string FormatFixed(double value, int decimals);
 // `value` in decimal, with a minus sign when negative and nothing else.
 std::string FormatInteger(std::int64_t value);
 
+// A register word as "0x" and four upper-case hexadecimal digits: "0x0A3F".
+std::string HexWord(std::uint16_t value);
+
 }  // namespace orvexa::chip

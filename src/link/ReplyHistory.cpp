@@ -21,4 +21,8 @@ std::size_t ReplyHistory::Failed() const {
       std::count(onTime_.begin(), onTime_.begin() + static_cast<std::ptrdiff_t>(count_), false));
 }
 
+bool ReplyHistory::LastOnTime() const {
+  return count_ > 0 && onTime_[(next_ + kLength - 1) % kLength];
+}
+
 }  // namespace orvexa::link

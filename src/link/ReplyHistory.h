@@ -19,6 +19,8 @@ class ReplyHistory {
   // Of the last kLength exchanges (fewer while fewer were made).
   std::size_t Count() const { return count_; }
   std::size_t Failed() const;
+  // Whether the newest exchange was answered on time; false before any.
+  bool LastOnTime() const;
 
  private:
   std::array<bool, kLength> onTime_{};

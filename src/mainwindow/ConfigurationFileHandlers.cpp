@@ -1,5 +1,6 @@
 // Saving the configuration registers to a file and loading them back into
 // the chip.
+#include "chip/ConfigurationChanges.h"
 #include "chip/ConfigurationFile.h"
 #include "mainwindow/USBtoOrvexa_Main.h"
 #include "platform/AtomicFile.h"
@@ -44,7 +45,7 @@ void TForm1::BtnLoadClick() {
     ShowEditingError(content.error);
     return;
   }
-  if (!ConfirmLoad(content)) {
+  if (!ConfirmLoad(*name, content)) {
     return;
   }
   chip::PutConfiguration(state_, content.words);
@@ -65,25 +66,39 @@ void TForm1::BtnLoadClick() {
   ShowStatusNote(QStringLiteral("Configuration loaded from ") + QString::fromStdString(*name));
 }
 
-bool TForm1::ConfirmLoad(const chip::ConfigurationFileContent& content) {
+bool TForm1::ConfirmLoad(const std::string& name, const chip::ConfigurationFileContent& content) {
+  // Two chips at one address would both take every later write, and neither
+  // could be told apart again on the bus.
+  if (const std::optional<std::uint8_t> taken = chip::AddressTakenOnBus(state_, content)) {
+    ShowEditingError("This file gives the chip bus address " + std::to_string(*taken) +
+                     ", where another chip answers. Nothing was loaded.");
+    return false;
+  }
+  const chip::ConfigurationRegisters before = chip::ConfigurationInMirror(state_);
+  const std::vector<chip::ConfigurationChange> changes =
+      chip::ConfigurationChanges(before, chip::WithFileWords(before, content.words));
   // Any file of whole words would be taken for registers 48 to 55; one this
   // program did not write is most likely something else.
-  if (!chip::IsSavedConfiguration(content) &&
-      !dialogs_.AskYesNo({platform::MessageIcon::Warning, "Load anyway?",
-                          "This file is not a configuration saved by this program (" +
-                              std::to_string(content.fileBytes) + " bytes)."})) {
-    return false;
+  const bool saved = chip::IsSavedConfiguration(content);
+  if (saved && changes.empty()) {
+    return true;
   }
-  // The chip would answer elsewhere at once, and the bus may hold another
-  // chip there.
-  const std::optional<std::uint8_t> address = chip::AddressOf(content);
-  if (address && *address != state_.ChipAddress &&
-      !dialogs_.AskYesNo({platform::MessageIcon::Warning, "",
-                          "Loading this file moves the chip to bus address " +
-                              std::to_string(*address) + ". Continue?"})) {
-    return false;
+  std::string text;
+  if (!saved) {
+    text = "This file is not a configuration saved by this program (" +
+           std::to_string(content.fileBytes) + " bytes).\n\n";
   }
-  return true;
+  const std::string file = platform::PathText(platform::PathFromText(name).filename());
+  if (changes.empty()) {
+    text += "Loading " + file + " changes nothing in the chip's configuration.";
+  } else {
+    text += "Loading " + file + " changes the chip's configuration:\n";
+    for (const chip::ConfigurationChange& change : changes) {
+      text += "\n" + change.Text();
+    }
+  }
+  return dialogs_.AskYesNo(
+      {platform::MessageIcon::Warning, "Load configuration", text + "\n\nWrite it to the chip?"});
 }
 
 }  // namespace orvexa::mainwindow

@@ -36,6 +36,12 @@ constexpr std::uint32_t kScanPeriodMs = 1000;
 constexpr const char* kErrorCaption = "Error";
 constexpr const char* kMoreThanOneChipText = "It is not allowed to connected more than one Orvexa!";
 constexpr const char* kReadingFailedText = "The reading was unsuccessful.";
+constexpr const char* kChipPoweredText = "Chip is powered";
+constexpr const char* kNoChipAnswersText = "No chip answers: check the chip and its cable";
+constexpr const char* kNoChipAnswersHint =
+    "The chip supply is on, but no chip answered the bus scan. Check that the chip is in its "
+    "place, that its cable to the box is plugged in at both ends and whole, and that the supply "
+    "reaches the chip.";
 
 void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
   for (QWidget* control : controls) {
@@ -47,8 +53,10 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
 
 void TForm1::Timer1Timer() {
   // The timer keeps firing while a message box of a tick is open; such a
-  // tick returns at once, so ticks never nest and boxes never pile up.
+  // tick returns at once, so ticks never nest and boxes never pile up. No
+  // readout is made meanwhile, and the views must not go on looking live.
   if (state_.PollBusy) {
+    CheckReadoutAge();
     return;
   }
   state_.PollBusy = true;
@@ -112,10 +120,12 @@ void TForm1::ShowPollState(PollState found) {
       // found after the reconnection loads its configuration again.
       state_.FoundAddresses.clear();
       ForgetFoundChips();
+      ForgetBusAnswer();
       break;
     case PollState::ChipNotPowered:
       StBar1->SetPanelText(0, "Interface connected");
       StBar1->SetPanelText(1, "Chip is not powered");
+      ForgetBusAnswer();
       BtnON->setEnabled(true);
       SetEnabled({BtnOFF, Btn_AR_pos, CbBeriSkoz, GbRelativePosition, RbNumber, Rbdegrees, BtnProg,
                   BtnRead},
@@ -123,7 +133,7 @@ void TForm1::ShowPollState(PollState found) {
       break;
     case PollState::ChipPowered:
       StBar1->SetPanelText(0, "Interface connected");
-      StBar1->SetPanelText(1, "Chip is powered");
+      ShowBusAnswer(busEmpty_);
       BtnON->setEnabled(false);
       Btn_AR_pos->setEnabled(!CbBeriSkoz->isChecked());
       SetEnabled({BtnOFF, GbRelativePosition, RbNumber, Rbdegrees}, true);
@@ -136,7 +146,7 @@ bool TForm1::ScanForTheChip() {
   if (state_.FoundAddresses.size() == 1) {
     previous = state_.FoundAddresses.front();
   }
-  if (!link_.ScanBus()) {
+  if (!ScanTheBus()) {
     return false;
   }
   NoteFoundChips();
@@ -150,6 +160,30 @@ bool TForm1::ScanForTheChip() {
     ReloadConfiguration();
   }
   return true;
+}
+
+bool TForm1::ScanTheBus() {
+  const bool found = link_.ScanBus();
+  // A scan that no chip answers fails as well; the box's end byte on time
+  // tells it from a scan that got no proper reply, which says nothing of
+  // the bus.
+  if (found || state_.Replies.LastOnTime()) {
+    ShowBusAnswer(state_.FoundAddresses.empty());
+  }
+  return found;
+}
+
+void TForm1::ShowBusAnswer(bool empty) {
+  busEmpty_ = empty;
+  // "Chip is powered" alone reads as if all were well while every readout
+  // fails.
+  StBar1->SetPanelText(1, empty ? kNoChipAnswersText : kChipPoweredText);
+  StBar1->PanelLabel(1)->setToolTip(empty ? kNoChipAnswersHint : QString());
+}
+
+void TForm1::ForgetBusAnswer() {
+  busEmpty_ = false;
+  StBar1->PanelLabel(1)->setToolTip({});
 }
 
 void TForm1::EnableSettingsControls(bool enabled) {
@@ -207,7 +241,7 @@ void TForm1::BtnONClick() {
   {
     const widgets::BusyCursor busy;
     link_.PowerOn();
-    scanned = link_.QueryPower() && link_.ScanBus();
+    scanned = link_.QueryPower() && ScanTheBus();
   }
   if (scanned) {
     NoteFoundChips();

@@ -287,6 +287,15 @@ class TForm1 : public QWidget {
   // The bus scan of a tick: false when it does not leave exactly one chip.
   bool ScanForTheChip();
   void EnableSettingsControls(bool enabled);
+  // The status bar's chip panel with the supply on: "Chip is powered", or,
+  // when the last bus scan was answered with no chip, that none answers and
+  // what to check. With the supply off or the box gone the bus is unknown.
+  void ShowBusAnswer(bool empty);
+  void ForgetBusAnswer();
+  // ScanBus, and the status bar told when its reply says whether a chip
+  // answers.
+  bool ScanTheBus();
+  bool busEmpty_ = false;
   // After a scan that ended properly: the warning when more than one chip
   // answered and the set of addresses differs from the one known before.
   void NoteFoundChips();
@@ -342,9 +351,11 @@ class TForm1 : public QWidget {
   void SetZeroPositionFromField();
   // A failure of a configuration change, in the window's own error box.
   void ShowEditingError(std::string_view text);
-  // Asks before a file that this program did not save, or one that moves the
-  // chip to another bus address, is loaded (ConfigurationFileHandlers.cpp).
-  bool ConfirmLoad(const chip::ConfigurationFileContent& content);
+  // Refuses a file that would move the chip onto another chip's address, and
+  // asks before a load that changes the configuration, telling the changes
+  // field by field, or a file this program did not save
+  // (ConfigurationFileHandlers.cpp).
+  bool ConfirmLoad(const std::string& name, const chip::ConfigurationFileContent& content);
 
   MainWindowServices services_;
   link::SharedState& state_;

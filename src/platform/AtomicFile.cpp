@@ -12,6 +12,7 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +97,53 @@ bool WriteAll(int file, std::string_view bytes) {
   return true;
 }
 
+// The file's bytes on the disk, not only in the system's cache: a rename is
+// often written before the data it names, and a power cut in between leaves
+// an empty file under the target's name.
+bool SyncFile(int file) {
+#ifdef _WIN32
+  return ::_commit(file) == 0;  // FlushFileBuffers
+#else
+  for (;;) {
+    if (::fsync(file) == 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+#endif
+}
+
+// The temporary file under the target's name, the new folder entry written
+// through to the disk.
+std::error_code ReplaceWith(const fs::path& temporary, const fs::path& target) {
+#ifdef _WIN32
+  if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+  }
+  return {};
+#else
+  std::error_code error;
+  fs::rename(temporary, target, error);
+  if (error) {
+    return error;
+  }
+  // The folder holds the new entry; until it is on the disk, a power cut can
+  // bring back the old one, or none. The file is replaced whatever the
+  // answer, and some file systems cannot flush a folder, so a failure here
+  // is no failed save.
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    static_cast<void>(SyncFile(directory));
+    ::close(directory);
+  }
+  return {};
+#endif
+}
+
 bool CloseFile(int file) {
 #ifdef _WIN32
   return ::_close(file) == 0;
@@ -157,7 +205,7 @@ std::string WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   if (fs::exists(existing)) {
     written = CopyPermissions(file, existing.permissions());
   }
-  written = written && WriteAll(file, bytes);
+  written = written && WriteAll(file, bytes) && SyncFile(file);
   const std::error_code writeError = LastError();
   errno = 0;
   const bool closed = CloseFile(file);
@@ -166,11 +214,10 @@ std::string WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     fs::remove(temporary, error);
     return ErrorText(path, cause);
   }
-  fs::rename(temporary, target, error);
-  if (error) {
+  if (const std::error_code replaceError = ReplaceWith(temporary, target)) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    return ErrorText(path, error);
+    return ErrorText(path, replaceError);
   }
   return {};
 }

@@ -96,10 +96,12 @@ TEST_F(ReplyHistoryTest, TheSupplySwitchAndCommandsWithNoBoxOpenAreNotExchanges)
 }
 
 TEST_F(ReplyHistoryTest, OnlyTheLastTwentyExchangesCount) {
+  EXPECT_FALSE(state_.Replies.LastOnTime());
   SpoilReplies(sim::ReplyFault::Drop);
   for (int i = 0; i < 5; ++i) {
     link_.ReadOutputs(kAddress);
   }
+  EXPECT_FALSE(state_.Replies.LastOnTime());
   SpoilReplies(sim::ReplyFault::None);
   for (int i = 0; i < 15; ++i) {
     link_.ReadOutputs(kAddress);
@@ -113,6 +115,13 @@ TEST_F(ReplyHistoryTest, OnlyTheLastTwentyExchangesCount) {
   link_.ReadOutputs(kAddress);
   EXPECT_EQ(state_.Replies.Count(), 20u);
   EXPECT_EQ(state_.Replies.Failed(), 0u);
+  EXPECT_TRUE(state_.Replies.LastOnTime());
+  // The newest, also where the record has come round to its start.
+  SpoilReplies(sim::ReplyFault::Drop);
+  for (int i = 0; i < 15; ++i) {
+    link_.ReadOutputs(kAddress);
+  }
+  EXPECT_FALSE(state_.Replies.LastOnTime());
 }
 
 }  // namespace

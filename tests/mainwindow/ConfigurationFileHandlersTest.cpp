@@ -73,15 +73,17 @@ class ConfigurationFileHandlersTest : public MainWindowFixture {
   static std::vector<platform::UserMessage> Error(const std::string& text) {
     return {{platform::MessageIcon::Warning, "Error", text}};
   }
-  static platform::UserMessage NotSavedHere(int bytes) {
-    return {platform::MessageIcon::Warning, "Load anyway?",
-            "This file is not a configuration saved by this program (" + std::to_string(bytes) +
-                " bytes)."};
+  // The question before a load: what it changes, field by field.
+  static platform::UserMessage LoadQuestion(const std::string& text) {
+    return {platform::MessageIcon::Warning, "Load configuration",
+            text + "\n\nWrite it to the chip?"};
   }
-  static platform::UserMessage MovesTo(int address) {
-    return {platform::MessageIcon::Warning, "",
-            "Loading this file moves the chip to bus address " + std::to_string(address) +
-                ". Continue?"};
+  static std::string NotSavedHere(int bytes) {
+    return "This file is not a configuration saved by this program (" + std::to_string(bytes) +
+           " bytes).\n\n";
+  }
+  static std::string Changes(const std::string& lines, const std::string& file = "settings.orx") {
+    return "Loading " + file + " changes the chip's configuration:\n" + lines;
   }
 
   sim::VirtualBox* box_ = nullptr;
@@ -103,7 +105,7 @@ TEST_F(ConfigurationFileHandlersTest, SavingAndLoadingBackReproducesTheRegisters
   EXPECT_TRUE(box_->SentBytes().empty());
   EXPECT_EQ(Contents(path), kFileBytes);
 
-  state_.RegMirror.fill(0);
+  dialogs_.yesNoAnswers = {true};
   Load(reinterpret_cast<const char*>(path.u8string().c_str()));
   EXPECT_FALSE(dialogs_.lastFileOptions.confirmOverwrite);
   EXPECT_EQ(ChipConfig(), kFileConfig);
@@ -111,7 +113,26 @@ TEST_F(ConfigurationFileHandlersTest, SavingAndLoadingBackReproducesTheRegisters
   EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 3);
   EXPECT_EQ(form_->EdPosZ->text(), "564");
   EXPECT_TRUE(dialogs_.messages.empty());
+  // The file holds what the window held: nothing to ask about.
   EXPECT_TRUE(dialogs_.questions.empty());
+}
+
+TEST_F(ConfigurationFileHandlersTest, ALoadAsksFirstTellingWhatChangesFieldByField) {
+  Load(FileWith(kFileBytes));
+  EXPECT_EQ(dialogs_.questions, std::vector<platform::UserMessage>{
+                                    LoadQuestion(Changes("\nZero position: 1 → 564"
+                                                         "\nRegister 50: 0x2002 → 0x0BCD"
+                                                         "\nResolution: 4096 → 512"
+                                                         "\nTacho measuring range [Hz]: 2048 → 64"
+                                                         "\nRegister 52: 0x4004 → 0x1111"
+                                                         "\nRegister 53: 0x5005 → 0x2222"
+                                                         "\nRegister 54: 0x6006 → 0x3333"
+                                                         "\nRegister 55: 0x7007 → 0x4444"))});
+  // No, the default, writes nothing.
+  EXPECT_TRUE(box_->SentBytes().empty());
+  EXPECT_EQ(ChipConfig(), kChipConfig);
+  EXPECT_EQ(MirrorConfig(), kChipConfig);
+  EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 0);
 }
 
 TEST_F(ConfigurationFileHandlersTest, SavingBeforeAnyReadStoresSixteenZeroBytes) {
@@ -144,6 +165,7 @@ TEST_F(ConfigurationFileHandlersTest, CancelledDialogsDoNothing) {
 }
 
 TEST_F(ConfigurationFileHandlersTest, ALoadWritesAllEightRegistersThenReadsTwoOutputs) {
+  dialogs_.yesNoAnswers = {true};
   Load(FileWith(kFileBytes));
   std::vector<std::uint8_t> expected;
   for (std::size_t k = 0; k < 8; ++k) {
@@ -179,8 +201,10 @@ TEST_F(ConfigurationFileHandlersTest, FilesOfOtherLengthsSupplyTheirWholeWords) 
     dialogs_.questions.clear();
     dialogs_.yesNoAnswers = {true};
     Load(FileWith(c.bytes));
-    EXPECT_EQ(dialogs_.questions,
-              std::vector<platform::UserMessage>{NotSavedHere(static_cast<int>(c.bytes.size()))});
+    ASSERT_EQ(dialogs_.questions.size(), 1u);
+    EXPECT_EQ(dialogs_.questions[0].text.rfind(NotSavedHere(static_cast<int>(c.bytes.size())), 0),
+              0u)
+        << dialogs_.questions[0].text;
     EXPECT_EQ(MirrorConfig(), c.loaded);
     EXPECT_EQ(ChipConfig(), c.loaded);
     EXPECT_EQ(box_->CommandLog().size(), 8u + 2u);  // all eight registers are written
@@ -188,30 +212,32 @@ TEST_F(ConfigurationFileHandlersTest, FilesOfOtherLengthsSupplyTheirWholeWords) 
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(ConfigurationFileHandlersTest, NoToAQuestionBeforeLoadingWritesNothing) {
-  std::string moving = kFileBytes;
+TEST_F(ConfigurationFileHandlersTest, NoToTheQuestionBeforeLoadingWritesNothing) {
+  std::string moving = kFileBytes.substr(0, 2) + std::string("\x01\x10", 2);
   moving[0] = 9;
   struct Case {
     const char* name;
     std::string bytes;
-    std::deque<bool> answers;
-    std::vector<platform::UserMessage> questions;
+    std::string question;
   };
-  // A text file's first two bytes make register 48, whose address bits read 97.
-  const std::string text = "abcdefghij0123456789\n";
+  // A text file's first two bytes make register 48 (0x6261): the address
+  // bits read 97, and it sets a bit that no control shows.
+  const std::string text = "ab";
   const Case cases[] = {
-      {"a text file", text, {false}, {NotSavedHere(21)}},
-      {"a text file, loaded anyway", text, {true, false}, {NotSavedHere(21), MovesTo(97)}},
-      {"another address", moving, {false}, {MovesTo(9)}},
-      {"shorter", kFileBytes.substr(0, 4), {false}, {NotSavedHere(4)}},
-      {"empty", "", {false}, {NotSavedHere(0)}},
+      {"a text file", text,
+       NotSavedHere(2) + Changes("\nChip address: 0 → 97"
+                                 "\nAutonomous power down mode: Disabled → Enabled"
+                                 "\nAGC: Enabled → Disabled"
+                                 "\nRegister 48 bit 13: 0x0000 → 0x2000")},
+      {"another address", moving, NotSavedHere(4) + Changes("\nChip address: 0 → 9")},
+      {"empty", "",
+       NotSavedHere(0) + "Loading settings.orx changes nothing in the chip's configuration."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs_.questions.clear();
-    dialogs_.yesNoAnswers = c.answers;
     Load(FileWith(c.bytes));
-    EXPECT_EQ(dialogs_.questions, c.questions);
+    EXPECT_EQ(dialogs_.questions, std::vector<platform::UserMessage>{LoadQuestion(c.question)});
     EXPECT_TRUE(box_->SentBytes().empty());
     EXPECT_EQ(MirrorConfig(), kChipConfig);
     EXPECT_EQ(ChipConfig(), kChipConfig);
@@ -219,6 +245,31 @@ TEST_F(ConfigurationFileHandlersTest, NoToAQuestionBeforeLoadingWritesNothing) {
     EXPECT_EQ(form_->StatusNote(), "");
   }
   EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// Two chips at one address would both take every later write.
+TEST_F(ConfigurationFileHandlersTest, AFileGivingTheChipAnotherChipsAddressIsRefused) {
+  box_->AddChip(9);
+  ASSERT_TRUE(link_.ScanBus());
+  box_->ClearRecord();
+  std::string bytes = kFileBytes;
+  bytes[0] = 9;
+  dialogs_.yesNoAnswers = {true};
+  Load(FileWith(bytes));
+  EXPECT_EQ(dialogs_.messages,
+            Error("This file gives the chip bus address 9, where another chip answers. Nothing "
+                  "was loaded."));
+  EXPECT_TRUE(dialogs_.questions.empty());
+  EXPECT_TRUE(box_->SentBytes().empty());
+  EXPECT_EQ(ChipConfig(), kChipConfig);
+  EXPECT_EQ(MirrorConfig(), kChipConfig);
+
+  // A free address is asked about as any other change.
+  dialogs_.messages.clear();
+  bytes[0] = 10;
+  Load(FileWith(bytes));
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(chip_->Address(), 10);
 }
 
 TEST_F(ConfigurationFileHandlersTest, AFileThatCannotBeUsedChangesNothing) {
@@ -251,7 +302,9 @@ TEST_F(ConfigurationFileHandlersTest, AFileWithAnotherAddressMovesTheChipThereWh
   bytes[0] = 9;
   dialogs_.yesNoAnswers = {true};
   Load(FileWith(bytes));
-  EXPECT_EQ(dialogs_.questions, std::vector<platform::UserMessage>{MovesTo(9)});
+  ASSERT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_NE(dialogs_.questions[0].text.find("\nChip address: 0 → 9\n"), std::string::npos)
+      << dialogs_.questions[0].text;
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(chip_->Address(), 9);
   EXPECT_EQ(state_.ChipAddress, 9);
@@ -267,11 +320,13 @@ TEST_F(ConfigurationFileHandlersTest, ALoadThatStopsAtARefusedWriteSaysSoAndShow
     resolutionShownWhileOpen.push_back(Control<widgets::RadioGroup>("RgACC")->ItemIndex());
   };
   box_->Faults().refuseWrites = true;
+  dialogs_.yesNoAnswers = {true};
   Load(FileWith(kFileBytes));
   EXPECT_EQ(dialogs_.messages, Error("The configuration was not written to the chip."));
-  // The file's configuration was shown before the writes, and the message
-  // came before the chip was read again.
-  EXPECT_EQ(resolutionShownWhileOpen, std::vector<int>{3});
+  // The question came with the chip's configuration shown, the file's was
+  // shown before the writes, and the message came before the chip was read
+  // again.
+  EXPECT_EQ(resolutionShownWhileOpen, (std::vector<int>{0, 3}));
   EXPECT_EQ(Control<widgets::RadioGroup>("RgACC")->ItemIndex(), 0);
   EXPECT_EQ(MirrorConfig(), kChipConfig);
   EXPECT_EQ(ChipConfig(), kChipConfig);

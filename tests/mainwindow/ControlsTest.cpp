@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "MainWindowFixture.h"
+#include "chip/ConfigFields.h"
+#include "chip/FieldItems.h"
 #include "mainwindow/LogoImage.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/GlyphButton.h"
@@ -310,6 +312,10 @@ TEST_F(ControlsTest, EveryRadioGroupHasItsPlaceCaptionItemsAndHint) {
     EXPECT_EQ(group->parentWidget(), form_.get());
     EXPECT_EQ(group->geometry(), g.place);
     EXPECT_EQ(group->title(), QString::fromUtf8(g.caption));
+    // The question before LOAD names the fields as their captions do.
+    const chip::FieldDef* def = chip::FieldByControl(g.name);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(group->title().trimmed().toStdString(), chip::FieldCaption(def->field));
     EXPECT_EQ(group->Items(), g.items);
     EXPECT_EQ(group->Columns(), g.columns);
     EXPECT_EQ(group->ItemIndex(), -1);

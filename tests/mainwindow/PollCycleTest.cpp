@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "MainWindowFixture.h"
+#include "mainwindow/StatusBar.h"
 #include "widgets/GlyphButton.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/SpeedButton.h"
@@ -68,6 +69,8 @@ class PollCycleTest : public MainWindowFixture {
   }
 };
 
+constexpr const char* kNoChipAnswers = "No chip answers: check the chip and its cable";
+
 // The four states of the window, each with the controls it ends a tick with.
 enum class Setup { NoBox, PoweredOff, NoChipAnswers, OneChip };
 
@@ -86,7 +89,7 @@ const StateCase kStates[] = {
     {"ChipNotPowered", Setup::PoweredOff, "Interface connected", "Chip is not powered", true, false,
      false, true, false, false, false, false, false},
     // The continuous readout runs and finds no chip to answer.
-    {"PoweredWithoutAChip", Setup::NoChipAnswers, "Interface connected", "Chip is powered", false,
+    {"PoweredWithoutAChip", Setup::NoChipAnswers, "Interface connected", kNoChipAnswers, false,
      true, false, true, false, true, true, false, true},
     {"PoweredWithOneChip", Setup::OneChip, "Interface connected", "Chip is powered", false, true,
      false, true, true, true, true, true, false},
@@ -184,6 +187,53 @@ TEST_F(PollCycleTest, OneChipLoadsTheConfigurationOnceAndAgainAtANewAddress) {
   EXPECT_EQ(form_->EdNaslovCipa->text(), "5");
   ScanTick();
   EXPECT_EQ(Commands(box, 'W'), 1);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// A bus that answers the scan with no chip is named, with what to check,
+// for as long as it stays empty; a scan that got no proper reply tells
+// nothing of the bus.
+TEST_F(PollCycleTest, TheStatusBarSaysSoWhenNoChipAnswersTheScan) {
+  sim::VirtualBox& box = AddBox();
+  Start();
+  ScanTick();
+  ASSERT_EQ(form_->StatusPanelText(1), "Chip is powered");
+  QLabel* panel = form_->StBar1->PanelLabel(1);
+  EXPECT_EQ(panel->toolTip(), "");
+
+  box.RemoveChip(*box.ChipAt(0));
+  ScanTick();
+  EXPECT_EQ(form_->StatusPanelText(1), kNoChipAnswers);
+  EXPECT_NE(panel->toolTip().indexOf("cable"), -1) << panel->toolTip().toStdString();
+  QuietTick();
+  EXPECT_EQ(form_->StatusPanelText(1), kNoChipAnswers);
+
+  // A lost reply says nothing of the bus: the texts stay as they were.
+  box.Faults().replyFault = sim::ReplyFault::Drop;
+  box.Faults().replyFaultCommand = 'X';
+  ScanTick();
+  EXPECT_EQ(form_->StatusPanelText(1), kNoChipAnswers);
+  box.Faults() = {};
+
+  box.AddChip(0);
+  ScanTick();
+  EXPECT_EQ(form_->StatusPanelText(1), "Chip is powered");
+  EXPECT_EQ(panel->toolTip(), "");
+
+  // With the supply off, and after it is on again, nothing is claimed of the
+  // bus before a scan.
+  box.RemoveChip(*box.ChipAt(0));
+  ScanTick();
+  ASSERT_EQ(form_->StatusPanelText(1), kNoChipAnswers);
+  form_->BtnOFF->click();
+  QuietTick();
+  EXPECT_EQ(form_->StatusPanelText(1), "Chip is not powered");
+  EXPECT_EQ(panel->toolTip(), "");
+  link_.PowerOn();
+  QuietTick();
+  EXPECT_EQ(form_->StatusPanelText(1), "Chip is powered");
+  ScanTick();
+  EXPECT_EQ(form_->StatusPanelText(1), kNoChipAnswers);
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
+#include "chart/ChartWindow.h"
 #include "widgets/StaleLook.h"
 
 namespace orvexa::mainwindow {
@@ -99,6 +100,35 @@ TEST_F(StaleMarkingTest, NothingKeptIsShownAsCurrentAfterPowerOffOrWithTheBoxGon
     SCOPED_TRACE("still unplugged");
     ExpectStale(true);
   }
+}
+
+// A message box raised in a tick stops the poll while it is open: the views
+// must age with the time that passes, not stay live on the last readout.
+TEST_F(StaleMarkingTest, TheReadoutAgesWhileABoxOfATickIsOpen) {
+  box_->AddChip(9);  // the next scan finds two chips and warns
+  bool staleAtOnce = true;
+  std::size_t readsWhileOpen = 0;
+  dialogs_.whileOpen = [&](const platform::UserMessage&) {
+    staleAtOnce = form_->ReadoutStale();
+    box_->ClearRecord();
+    TickFor(2000);  // the timer goes on firing under the box
+    readsWhileOpen = box_->CommandLog().size();
+    SCOPED_TRACE("while the box is open");
+    ExpectStale(true);
+    EXPECT_TRUE(form_->Chart->Stale());
+    EXPECT_FALSE(form_->Chart->LblStale->isHidden());
+  };
+  TickFor(1000);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_FALSE(staleAtOnce);
+  EXPECT_EQ(readsWhileOpen, 0u);
+  dialogs_.whileOpen = nullptr;
+  Tick();
+  ExpectStale(false);
+  EXPECT_FALSE(form_->Chart->Stale());
+  // Every reply came: the hole in the chart is one of readouts.
+  EXPECT_TRUE(form_->Chart->LblBandKey->text().endsWith("gap: no readout"))
+      << form_->Chart->LblBandKey->text().toStdString();
 }
 
 TEST_F(StaleMarkingTest, AReloadedConfigurationIsCurrent) {

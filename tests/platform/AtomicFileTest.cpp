@@ -6,15 +6,50 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 
 #include "TestFolderName.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathText.h"
+
+#ifdef __linux__
+namespace {
+
+// What each flush to the disk named, and what the saved file held at that
+// moment, while a test watches.
+struct Flush {
+  std::filesystem::path flushed;
+  std::string targetHeld;
+};
+std::vector<Flush>* watchedFlushes = nullptr;
+std::filesystem::path watchedTarget;
+
+}  // namespace
+
+// Stands in for the C library's fsync in this program, so the order of
+// flushes and the rename can be watched; the real one still runs.
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  if (watchedFlushes != nullptr) {
+    std::error_code error;
+    const std::filesystem::path flushed =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    std::ifstream target(watchedTarget, std::ios::binary);
+    watchedFlushes->push_back(
+        {flushed, {std::istreambuf_iterator<char>(target), std::istreambuf_iterator<char>()}});
+  }
+  return real(fd);
+}
+#endif
 
 namespace orvexa::platform {
 namespace {
@@ -61,6 +96,28 @@ TEST_F(AtomicFileTest, ReplacesTheWholeContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Contents(file), std::string("new\0bytes", 9));
   EXPECT_EQ(Entries(), std::set<fs::path>{"settings.ini"});
 }
+
+#ifdef __linux__
+// A power cut right after a save leaves the old content or the new one,
+// never an empty file: the new bytes reach the disk before the rename, and
+// the folder with its new entry after it.
+TEST_F(AtomicFileTest, TheNewBytesReachTheDiskBeforeTheRenameAndTheFolderAfter) {
+  const fs::path file = folder_ / "settings.ini";
+  std::ofstream(file) << "old";
+  std::vector<Flush> flushes;
+  watchedTarget = file;
+  watchedFlushes = &flushes;
+  const std::string error = WriteFileAtomically(file, "new");
+  watchedFlushes = nullptr;
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(flushes.size(), 2u);
+  EXPECT_EQ(flushes[0].flushed.parent_path(), fs::canonical(folder_));
+  EXPECT_EQ(flushes[0].flushed.filename().string().rfind(".orvexa-", 0), 0u) << flushes[0].flushed;
+  EXPECT_EQ(flushes[0].targetHeld, "old");
+  EXPECT_EQ(flushes[1].flushed, fs::canonical(folder_));
+  EXPECT_EQ(flushes[1].targetHeld, "new");
+}
+#endif
 
 // Folders and files named outside ASCII are written and replaced under
 // exactly their names, whatever the system's narrow encoding is.
