@@ -106,6 +106,7 @@ struct DriverCall {
   std::optional<std::uint32_t> openedLocation;
 
   std::int64_t EndUs() const { return startUs + durationUs; }
+  bool operator==(const DriverCall&) const = default;
 };
 
 // The box a capture talked to, as its first successful open names it.
