@@ -37,6 +37,8 @@ std::string CaptureDriver::Start(CaptureSettings settings) {
       userNotice(message);
     }
   };
+  std::vector<DriverCall> prologue = memory_.Prologue();
+  settings.header.prologueCalls = prologue.size();
   std::string error;
   std::unique_ptr<CaptureWriter> writer = CaptureWriter::Open(
       settings.file, settings.header, settings.sizeLimitBytes, std::move(notice), &error);
@@ -48,6 +50,12 @@ std::string CaptureDriver::Start(CaptureSettings settings) {
   stopMessage_.reset();
   startCount_ = clock_.HighResCounter();
   nextNumber_ = 1;
+  for (DriverCall& call : prologue) {
+    call.number = nextNumber_++;
+    call.startUs = 0;
+    call.durationUs = 0;
+    writer_->Push(std::move(call));
+  }
   capturing_ = true;
   return {};
 }
@@ -102,11 +110,11 @@ DriverCall CaptureDriver::Begin(CallKind kind, FT_HANDLE handle) {
 }
 
 FT_STATUS CaptureDriver::Finish(DriverCall& call, FT_STATUS status) {
-  if (!capturing_) {
-    return status;
-  }
+  const bool capturing = capturing_;
   call.status = status;
-  call.durationUs = NowUs() - call.startUs;
+  if (capturing) {
+    call.durationUs = NowUs() - call.startUs;
+  }
   if (status != FT_OK) {
     // A failed call's outputs are whatever the program's variables held.
     call.count = 0;
@@ -114,6 +122,10 @@ FT_STATUS CaptureDriver::Finish(DriverCall& call, FT_STATUS status) {
     if (call.kind == CallKind::Read) {
       call.bytes.clear();
     }
+  }
+  memory_.Note(call);
+  if (!capturing) {
+    return status;
   }
   const std::lock_guard lock(mutex_);
   if (writer_) {
@@ -213,7 +225,7 @@ FT_STATUS CaptureDriver::Read(FT_HANDLE handle, void* buffer, std::uint32_t toRe
   DriverCall call = Begin(CallKind::Read, handle);
   call.asked = toRead;
   const FT_STATUS status = inner_.Read(handle, buffer, toRead, bytesRead);
-  if (capturing_ && status == FT_OK && bytesRead != nullptr && buffer != nullptr) {
+  if (status == FT_OK && bytesRead != nullptr && buffer != nullptr) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     call.bytes.assign(bytes, bytes + std::min(*bytesRead, toRead));
   }
@@ -223,7 +235,7 @@ FT_STATUS CaptureDriver::Read(FT_HANDLE handle, void* buffer, std::uint32_t toRe
 FT_STATUS CaptureDriver::Write(FT_HANDLE handle, const void* buffer, std::uint32_t toWrite,
                                std::uint32_t* bytesWritten) {
   DriverCall call = Begin(CallKind::Write, handle);
-  if (capturing_ && buffer != nullptr) {
+  if (buffer != nullptr) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     call.bytes.assign(bytes, bytes + toWrite);
   }

@@ -12,6 +12,7 @@
 #include "capture/CaptureHeader.h"
 #include "capture/CaptureWriter.h"
 #include "capture/DriverCall.h"
+#include "capture/SessionMemory.h"
 #include "ftdi/FtDriver.h"
 #include "platform/Clock.h"
 
@@ -43,8 +44,10 @@ class CaptureDriver final : public ftdi::FtDriver {
   CaptureDriver(const CaptureDriver&) = delete;
   CaptureDriver& operator=(const CaptureDriver&) = delete;
 
-  // Starts a capture into a new file, after stopping one that runs. An empty
-  // text, or why the file cannot be written.
+  // Starts a capture into a new file, after stopping one that runs. A
+  // capture started in the middle of a session begins with what the link
+  // last did (SessionMemory), at time 0. An empty text, or why the file
+  // cannot be written.
   std::string Start(CaptureSettings settings);
   // Ends the capture: what is queued and the end line are written and the
   // file is closed. Nothing happens when none runs.
@@ -81,13 +84,15 @@ class CaptureDriver final : public ftdi::FtDriver {
   // A call about to be made: its kind and handle, its start time when a
   // capture runs.
   DriverCall Begin(CallKind kind, FT_HANDLE handle = 0);
-  // The call made: its status and duration set, queued for the file.
+  // The call made: its status and duration set, remembered, and queued for
+  // the file when a capture runs.
   FT_STATUS Finish(DriverCall& call, FT_STATUS status);
 
   ftdi::FtDriver& inner_;
   platform::Clock& clock_;
   // The last device list the program fetched, for naming the box it opens.
   std::vector<DeviceEntry> lastList_;
+  SessionMemory memory_;
 
   mutable std::mutex mutex_;
   std::unique_ptr<CaptureWriter> writer_;

@@ -20,6 +20,9 @@ struct CaptureHeader {
   // The program's arguments, the program's own name first, when it records
   // them (the command line does, so that its run can be made again).
   std::optional<std::vector<std::string>> commandLine;
+  // How many of the first calls are a prologue: what the link last did
+  // before a capture started in the middle of a session (see SessionMemory).
+  std::uint64_t prologueCalls = 0;
 
   bool operator==(const CaptureHeader&) const = default;
 };

@@ -124,6 +124,9 @@ std::string HeaderLine(const CaptureHeader& header) {
     }
     line.Raw(utf8 ? "command_line" : "command_line_hex", array + ']');
   }
+  if (header.prologueCalls > 0) {
+    line.Number("prologue", header.prologueCalls);
+  }
   return line.Line();
 }
 

@@ -7,8 +7,7 @@
 
 namespace orvexa::capture {
 
-FollowingMatching::FollowingMatching(const std::vector<DriverCall>& calls,
-                                     std::int64_t toleranceUs)
+FollowingMatching::FollowingMatching(const std::vector<DriverCall>& calls, std::int64_t toleranceUs)
     : calls_(calls), toleranceUs_(toleranceUs), used_(calls.size(), false) {
   if (!calls.empty()) {
     offsetUs_ = calls.front().startUs;
@@ -38,7 +37,10 @@ std::optional<std::size_t> FollowingMatching::FindNearest(const DriverCall& made
     }
     const std::int64_t distance = std::abs(calls_[i].startUs - placeUs);
     if (nearest && distance >= nearestDistance) {
-      break;  // the calls are in time order: the rest are further away
+      if (calls_[i].startUs >= placeUs) {
+        break;  // the calls are in time order: the rest are further away
+      }
+      continue;
     }
     nearest = i;
     nearestDistance = distance;

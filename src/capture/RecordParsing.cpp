@@ -295,6 +295,9 @@ std::optional<CaptureHeader> HeaderFrom(const JsonValue& line, std::string* erro
     }
     header.commandLine = std::move(arguments);
   }
+  if (fields.Has("prologue") && !fields.Unsigned("prologue", header.prologueCalls, kMaxU64)) {
+    return std::nullopt;
+  }
   return header;
 }
 

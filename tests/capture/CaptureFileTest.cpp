@@ -135,8 +135,8 @@ TEST_F(CaptureFileTest, TheSetUpAndTheRegisterWriteAreThere) {
 
 TEST(CaptureTransparencyTest, CapturingChangesNothingTheProgramSees) {
   const auto run = [](bool capturing, std::vector<std::uint8_t>* wire) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / (testing::TestFolderName() + (capturing ? "-on" : "-off"));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         (testing::TestFolderName() + (capturing ? "-on" : "-off"));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     platform::VirtualClock clock(1000);
@@ -144,9 +144,10 @@ TEST(CaptureTransparencyTest, CapturingChangesNothingTheProgramSees) {
     AddBenchBox(sim);
     CaptureDriver capture(sim, clock);
     if (capturing) {
-      EXPECT_EQ(capture.Start({folder / "c.jsonl", TestHeader(),
-                               CaptureSettings::kDefaultSizeLimitBytes, {}}),
-                "");
+      EXPECT_EQ(
+          capture.Start(
+              {folder / "c.jsonl", TestHeader(), CaptureSettings::kDefaultSizeLimitBytes, {}}),
+          "");
     }
     ProgramLink program(capture, clock, folder);
     BenchSession session;

@@ -189,8 +189,9 @@ class CaptureFixture : public ::testing::Test {
     sim::VirtualBox& box = *sim.Boxes().front();
     CaptureDriver capture(sim, clock);
     ProgramLink program(capture, clock, folder_ / "capture");
-    ASSERT_EQ(capture.Start({CaptureFile(), TestHeader(), CaptureSettings::kDefaultSizeLimitBytes, {}}),
-              "");
+    ASSERT_EQ(
+        capture.Start({CaptureFile(), TestHeader(), CaptureSettings::kDefaultSizeLimitBytes, {}}),
+        "");
     session.bench = BenchOf(box);
     captured_ = session.Run(program, clock);
     capture.Stop();

@@ -57,8 +57,8 @@ TEST_F(CaptureLimitTest, ACaptureStopsAtItsSizeLimitWithOneNoticeAndTheLinkGoesO
     capture_.WaitUntilWritten();
   }
   EXPECT_FALSE(capture_.Capturing());
-  const std::string expected =
-      "Capture stopped: " + platform::PathText(CaptureFile()) + " reached its size limit of 4096 bytes.";
+  const std::string expected = "Capture stopped: " + platform::PathText(CaptureFile()) +
+                               " reached its size limit of 4096 bytes.";
   EXPECT_EQ(Notices(), std::vector<std::string>{expected});
   EXPECT_EQ(capture_.StopMessage(), expected);
 
@@ -122,10 +122,10 @@ TEST_F(CaptureLimitTest, AFailedWriteStopsTheCaptureWithOneNoticeAndTheLinkGoesO
   EXPECT_FALSE(capture_.Capturing());
   const std::vector<std::string> notices = Notices();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices.front().rfind("Capture stopped: " + platform::PathText(CaptureFile()) +
-                                      " could not be written (",
-                                  0),
-            0u)
+  EXPECT_EQ(
+      notices.front().rfind(
+          "Capture stopped: " + platform::PathText(CaptureFile()) + " could not be written (", 0),
+      0u)
       << notices.front();
   EXPECT_TRUE(ReadOutputs(3));
   capture_.Stop();

@@ -15,8 +15,9 @@ const std::string kList =
     R"("list":[{"flags":0,"type":5,"id":67330049,"location":4113,"serial":"ORX001",)"
     R"("description":"Orvexa interface","handle":0}]})"
     "\n";
-const std::string kCount = R"({"n":1,"t":0,"d":5,"call":"CreateDeviceInfoList","status":0,"devices":1})"
-                           "\n";
+const std::string kCount =
+    R"({"n":1,"t":0,"d":5,"call":"CreateDeviceInfoList","status":0,"devices":1})"
+    "\n";
 const std::string kEnd = R"({"end":"closed","t":20})"
                          "\n";
 
@@ -60,11 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "the line is cut off"},
         BadFile{"CutOffBeforeTheLineEnd", Header() + kCount.substr(0, kCount.size() - 1), 2,
                 "the line is cut off"},
-        BadFile{"CorruptJson", Header() + R"({"n":1,"t":0,)" "\n", 2, "not JSON"},
+        BadFile{"CorruptJson",
+                Header() + R"({"n":1,"t":0,)"
+                           "\n",
+                2, "not JSON"},
         BadFile{"Garbage", Header() + "\x01\xff\x80garbage\n", 2, "not JSON"},
         BadFile{"TooDeep", Header() + std::string(100, '[') + std::string(100, ']') + "\n", 2,
                 "nested too deep"},
-        BadFile{"TwiceTheSameKey", Header() + Replaced(kCount, R"("devices":1)", R"("devices":1,"devices":2)"), 2,
+        BadFile{"TwiceTheSameKey",
+                Header() + Replaced(kCount, R"("devices":1)", R"("devices":1,"devices":2)"), 2,
                 "appears twice"},
         BadFile{"OtherVersion", Replaced(Header(), R"("version":1)", R"("version":2)") + kCount, 1,
                 "the capture's format version is 2; this program reads version 1"},
@@ -72,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "the file is no capture"},
         BadFile{"NoHeader", kCount + kList, 1, "does not start with a capture's header"},
         BadFile{"SecondHeader", Header() + kCount + Header(), 3, "a second header"},
-        BadFile{"UnknownRecord", Header() + R"({"reset":true})" "\n", 2, "no record of a capture"},
+        BadFile{"UnknownRecord",
+                Header() + R"({"reset":true})"
+                           "\n",
+                2, "no record of a capture"},
         BadFile{"UnknownCall", Header() + Replaced(kCount, "CreateDeviceInfoList", "Reset"), 2,
                 "unknown call \"Reset\""},
         BadFile{"MissingStatus", Header() + Replaced(kCount, R"("status":0,)", ""), 2,
@@ -82,18 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NegativeTime", Header() + Replaced(kCount, R"("t":0)", R"("t":-5)"), 2,
                 "\"t\" is not a time in microseconds"},
         BadFile{"ByteTooLarge",
-                Header() + R"({"n":1,"t":0,"d":0,"call":"SetLatencyTimer","handle":1,"ms":300,"status":0})" "\n",
+                Header() +
+                    R"({"n":1,"t":0,"d":0,"call":"SetLatencyTimer","handle":1,"ms":300,"status":0})"
+                    "\n",
                 2, "\"ms\" is not a whole number from 0 to 255"},
-        BadFile{"BadHex",
-                Header() + R"({"n":1,"t":0,"d":0,"call":"Write","handle":1,"bytes":"5g","status":0,"written":1})" "\n",
-                2, "\"bytes\" is not bytes in hex"},
-        BadFile{"ReadMoreThanAsked",
-                Header() + R"({"n":1,"t":0,"d":0,"call":"Read","handle":1,"to_read":1,"status":0,"bytes":"0102"})" "\n",
-                2, "more bytes than it asked for"},
-        BadFile{"ListLongerThanAsked", Header() + kCount + Replaced(kList, R"("asked":1)", R"("asked":0)"), 3,
+        BadFile{
+            "BadHex",
+            Header() +
+                R"({"n":1,"t":0,"d":0,"call":"Write","handle":1,"bytes":"5g","status":0,"written":1})"
+                "\n",
+            2, "\"bytes\" is not bytes in hex"},
+        BadFile{
+            "ReadMoreThanAsked",
+            Header() +
+                R"({"n":1,"t":0,"d":0,"call":"Read","handle":1,"to_read":1,"status":0,"bytes":"0102"})"
+                "\n",
+            2, "more bytes than it asked for"},
+        BadFile{"ListLongerThanAsked",
+                Header() + kCount + Replaced(kList, R"("asked":1)", R"("asked":0)"), 3,
                 "more entries than were asked for"},
-        BadFile{"TimeGoesBackwards", Header() + Replaced(kCount, R"("t":0)", R"("t":50)") + kList, 3,
-                "before the call before it"},
+        BadFile{"TimeGoesBackwards", Header() + Replaced(kCount, R"("t":0)", R"("t":50)") + kList,
+                3, "before the call before it"},
         BadFile{"CallMissing", Header() + kCount + Replaced(kList, R"("n":2)", R"("n":3)"), 3,
                 "call 3 where call 2 should be"},
         BadFile{"LineAfterTheEnd", Header() + kCount + kEnd + kList, 4,

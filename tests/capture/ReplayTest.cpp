@@ -15,10 +15,9 @@ class ReplayTest : public CaptureFixture {
  protected:
   // The session run again on a replay of the capture, in a fresh program.
   std::vector<Observation> Replay(ReplayMatching matching, const BenchSession& session = {}) {
-    replay_ = std::make_unique<ReplayDriver>(ReadBack(), clock_, matching,
-                                             [this](const std::string& message) {
-                                               notices_.push_back(message);
-                                             });
+    replay_ = std::make_unique<ReplayDriver>(
+        ReadBack(), clock_, matching,
+        [this](const std::string& message) { notices_.push_back(message); });
     program_ = std::make_unique<ProgramLink>(*replay_, clock_, folder_ / "replay");
     return session.Run(*program_, clock_);
   }
@@ -139,9 +138,9 @@ TEST_F(ReplayTest, FollowingTakesADeviceListThatFallsOnAnotherTick) {
     sim::SimDriver sim(clock);
     sim::VirtualChip& chip = AddBenchBox(sim);
     CaptureDriver capture(sim, clock);
-    ASSERT_EQ(capture.Start({CaptureFile(), TestHeader(), CaptureSettings::kDefaultSizeLimitBytes,
-                             {}}),
-              "");
+    ASSERT_EQ(
+        capture.Start({CaptureFile(), TestHeader(), CaptureSettings::kDefaultSizeLimitBytes, {}}),
+        "");
     ProgramLink program(capture, clock, folder_ / "capture");
     captured = session(program, clock, 0, [&chip] {
       sim::MagnetState magnet = chip.Magnet();
@@ -154,6 +153,71 @@ TEST_F(ReplayTest, FollowingTakesADeviceListThatFallsOnAnotherTick) {
       [this](const std::string& message) { notices_.push_back(message); });
   ProgramLink program(*replay_, clock_, folder_ / "replay");
   EXPECT_EQ(session(program, clock_, 9, [] {}), captured);
+  EXPECT_EQ(notices_, std::vector<std::string>{});
+}
+
+TEST_F(ReplayTest, ACaptureStartedMidSessionReplaysFromTheProgramsOwnStart) {
+  // The program opens the box and reads the chip as the windows do when they
+  // start; then the capture starts (the Chart window's "Capture link…").
+  const auto start = [](ProgramLink& program) {
+    program.link.ListDevices(false);
+    EXPECT_TRUE(program.link.ConnectInterface());
+    EXPECT_TRUE(program.link.ScanBus());
+    EXPECT_TRUE(program.link.ReadAllRegisters(BenchSession::kAddress));
+  };
+  const auto readouts = [](ProgramLink& program, platform::Clock& clock,
+                           const std::function<void()>& turn) {
+    std::vector<Observation> seen;
+    for (int i = 0; i < 10; ++i) {
+      clock.Sleep(BenchSession::kTickMs);
+      turn();
+      const bool read = program.link.ReadOutputs(BenchSession::kAddress);
+      Observation readout;
+      readout.step = "readout";
+      readout.tick = clock.TickCount();
+      readout.result = read;
+      readout.registers = program.state.RegMirror;
+      seen.push_back(readout);
+    }
+    return seen;
+  };
+  std::vector<Observation> captured;
+  {
+    platform::VirtualClock clock(1000);
+    sim::SimDriver sim(clock);
+    sim::VirtualChip& chip = AddBenchBox(sim);
+    CaptureDriver capture(sim, clock);
+    ProgramLink program(capture, clock, folder_ / "capture");
+    start(program);
+    const std::function<void()> turn = [&chip] {
+      sim::MagnetState magnet = chip.Magnet();
+      magnet.angleDegrees += 5.0;
+      chip.SetMagnet(magnet);
+    };
+    readouts(program, clock, turn);
+    ASSERT_EQ(
+        capture.Start({CaptureFile(), TestHeader(), CaptureSettings::kDefaultSizeLimitBytes, {}}),
+        "");
+    const std::uint32_t startTick = clock.TickCount();
+    captured = readouts(program, clock, turn);
+    for (Observation& seen : captured) {
+      seen.tick -= startTick;
+    }
+  }
+  const Capture capture = ReadBack();
+  EXPECT_GT(capture.header.prologueCalls, 0u);
+
+  replay_ = std::make_unique<ReplayDriver>(
+      capture, clock_, ReplayMatching::Following,
+      [this](const std::string& message) { notices_.push_back(message); });
+  ProgramLink program(*replay_, clock_, folder_ / "replay");
+  start(program);
+  const std::uint32_t startTick = clock_.TickCount();
+  std::vector<Observation> replayed = readouts(program, clock_, [] {});
+  for (Observation& seen : replayed) {
+    seen.tick -= startTick;
+  }
+  EXPECT_EQ(replayed, captured);
   EXPECT_EQ(notices_, std::vector<std::string>{});
 }
 
