@@ -8,6 +8,9 @@ namespace orvexa::capture {
 namespace {
 
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
+// Times past about thirty years are no capture's: the bound keeps every sum
+// of a start and a duration far from overflowing.
+constexpr std::uint64_t kMaxTimeUs = 1'000'000'000'000'000;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') {
@@ -67,8 +70,7 @@ class Fields {
     if (value == nullptr) {
       return false;
     }
-    const std::optional<std::uint64_t> number =
-        value->Unsigned(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    const std::optional<std::uint64_t> number = value->Unsigned(kMaxTimeUs);
     if (!number) {
       return Fail("\"" + std::string(key) + "\" is not a time in microseconds");
     }
