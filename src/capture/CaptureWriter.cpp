@@ -107,7 +107,7 @@ std::string CaptureWriter::LimitText() const {
   return std::to_string(sizeLimit_) + " bytes";
 }
 
-void CaptureWriter::Stop(std::string message) {
+void CaptureWriter::Stop(const std::string& message) {
   {
     const std::lock_guard lock(mutex_);
     stopped_ = message;

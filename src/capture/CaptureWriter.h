@@ -65,7 +65,7 @@ class CaptureWriter {
   // Formats and writes a batch; false once the capture has stopped.
   void WriteBatch(const std::vector<DriverCall>& batch);
   bool WriteLine(const std::string& line);
-  void Stop(std::string message);
+  void Stop(const std::string& message);
   std::string LimitText() const;
 
   const std::filesystem::path file_;

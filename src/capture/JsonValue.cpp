@@ -117,7 +117,7 @@ class Parser {
       if (!Value(member, depth)) {
         return false;
       }
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.members.push_back({std::move(key), std::move(member)});
       SkipBlanks();
       if (AtEnd()) {
         return Fail("the text ends inside an object");
@@ -332,9 +332,9 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::Member(std::string_view key) const {
-  for (const auto& [name, value] : members) {
-    if (name == key) {
-      return &value;
+  for (const Field& member : members) {
+    if (member.key == key) {
+      return &member.value;
     }
   }
   return nullptr;
@@ -347,18 +347,6 @@ std::optional<std::uint64_t> JsonValue::Unsigned(std::uint64_t max) const {
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value > max) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<std::int64_t> JsonValue::Signed() const {
-  if (type != Type::Number) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
     return std::nullopt;
   }
   return value;

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace orvexa::capture {
@@ -12,19 +11,24 @@ namespace orvexa::capture {
 // A JSON value as read from a capture line.
 struct JsonValue {
   enum class Type { Null, Bool, Number, String, Array, Object };
+  struct Field;
 
   Type type = Type::Null;
   bool boolean = false;
   // String: the text, decoded; Number: the literal as written.
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<Field> members;
 
   // The member of an object, or null.
   const JsonValue* Member(std::string_view key) const;
   // A number written as a whole number from 0 to `max`, or nothing.
   std::optional<std::uint64_t> Unsigned(std::uint64_t max) const;
-  std::optional<std::int64_t> Signed() const;
+};
+
+struct JsonValue::Field {
+  std::string key;
+  JsonValue value;
 };
 
 // Parses text that holds exactly one JSON value (RFC 8259), with blanks

@@ -8,7 +8,7 @@
 namespace orvexa::capture {
 
 LinkDriver::Made LinkDriver::Make(const LinkCaptureOptions& options, ftdi::FtDriver& own,
-                                  platform::Clock& clock, Notice notice) {
+                                  platform::Clock& clock, const Notice& notice) {
   Made made;
   std::unique_ptr<LinkDriver> driver(new LinkDriver());
   ftdi::FtDriver* inner = &own;

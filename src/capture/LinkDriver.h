@@ -44,7 +44,7 @@ class LinkDriver {
 
   // `own` is not called at all when replaying.
   static Made Make(const LinkCaptureOptions& options, ftdi::FtDriver& own, platform::Clock& clock,
-                   Notice notice);
+                   const Notice& notice);
 
   ftdi::FtDriver& Driver() { return *capture_; }
   CaptureDriver& Capture() { return *capture_; }
