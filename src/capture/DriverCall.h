@@ -9,26 +9,13 @@
 
 #include "ftdi/FtDeviceInfoNode.h"
 #include "ftdi/FtStatus.h"
+#include "sim/SimDriver.h"
 
 namespace orvexa::capture {
 
-// The driver calls a capture holds, named as the driver seam names them.
-enum class CallKind {
-  CreateDeviceInfoList,
-  GetDeviceInfoList,
-  OpenEx,
-  SetLatencyTimer,
-  SetBitMode,
-  SetDataCharacteristics,
-  SetBaudRate,
-  SetTimeouts,
-  GetQueueStatus,
-  Read,
-  Write,
-  Purge,
-  Close,
-  WaitForQueue,
-};
+// The driver calls a capture holds: the seam's thirteen calls and the wait,
+// as the virtual driver names them.
+using CallKind = sim::FtCall;
 
 // The call's name as the capture file spells it: "OpenEx", "Write", ...
 std::string_view CallName(CallKind kind);
