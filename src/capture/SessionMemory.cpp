@@ -57,8 +57,10 @@ void SessionMemory::Note(const DriverCall& call) {
     }
     return;
   }
-  if (current_ && current_->size() < kCallsPerExchange) {
+  if (current_ && current_->size() < kCallsPerExchange &&
+      currentBytes_ + call.bytes.size() <= kBytesPerExchange) {
     current_->push_back(call);
+    currentBytes_ += call.bytes.size();
   }
 }
 
@@ -77,6 +79,7 @@ void SessionMemory::StartExchange(const DriverCall& write) {
   }
   EndExchange();
   leading.push_back(write);
+  currentBytes_ = write.bytes.size();
   current_ = std::move(leading);
 }
 

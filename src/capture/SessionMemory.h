@@ -22,6 +22,9 @@ class SessionMemory {
  public:
   static constexpr std::size_t kExchanges = 64;
   static constexpr std::size_t kCallsPerExchange = 64;
+  // A reply buried in noise can be a whole receive buffer: an exchange keeps
+  // its calls only up to this many bytes.
+  static constexpr std::size_t kBytesPerExchange = std::size_t{1} << 16;
 
   void Note(const DriverCall& call);
   // In the order the calls were made, as the calls were.
@@ -41,6 +44,7 @@ class SessionMemory {
   std::vector<FT_HANDLE> openOrder_;
   std::vector<Exchange> exchanges_;
   std::optional<Exchange> current_;
+  std::size_t currentBytes_ = 0;
 };
 
 }  // namespace orvexa::capture

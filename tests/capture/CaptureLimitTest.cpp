@@ -2,6 +2,8 @@
 // be written, with one notice, while the driver goes on.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "CaptureFixture.h"
 #include "platform/PathText.h"
 
