@@ -76,9 +76,10 @@ const DriverCall* ReplayDriver::Answer(const DriverCall& made) {
     return nullptr;
   }
   Track(*captured);
-  // The call takes as long as it took in the capture, to the nearest
-  // millisecond the clock sleeps in.
-  const std::int64_t sleepMs = (captured->durationUs + kMicrosecondsPerMs / 2) / kMicrosecondsPerMs;
+  // The call takes as long as it took in the capture, the time the matching
+  // took included, to the nearest millisecond the clock sleeps in.
+  const std::int64_t leftUs = replayUs + captured->durationUs - NowUs();
+  const std::int64_t sleepMs = (leftUs + kMicrosecondsPerMs / 2) / kMicrosecondsPerMs;
   if (sleepMs > 0) {
     clock_.Sleep(static_cast<std::uint32_t>(std::min<std::int64_t>(sleepMs, UINT32_MAX)));
   }
