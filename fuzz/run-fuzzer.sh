@@ -19,6 +19,7 @@ work="$work_dir/$target"
 case "$target" in
   protocol_fuzzer) max_len=1024 ;;
   settings_file_fuzzer) max_len=512 ;;
+  capture_file_fuzzer) max_len=8192 ;;
   *) max_len=64 ;;
 esac
 
