@@ -12,6 +12,7 @@
 #include "analysis/TimedReadout.h"
 #include "cli/Commands.h"
 #include "platform/AtomicFile.h"
+#include "platform/IsoTime.h"
 #include "platform/PathText.h"
 
 namespace orvexa::cli {
@@ -49,8 +50,9 @@ void Measure(CommandContext& context, Session& session, Measurement& measurement
 
 // Where the run is measured: now, on the session's box and chip.
 analysis::Provenance RunProvenance(CommandContext& context, Session& session) {
-  const auto& now = context.Environment().isoTimeNow;
-  analysis::Provenance provenance = analysis::ProvenanceOfRun(now ? now() : "");
+  const auto& now = context.Environment().epochMsNow;
+  analysis::Provenance provenance =
+      analysis::ProvenanceOfRun(now ? platform::IsoUtcText(now()) : "");
   provenance.boxSerial = session.BoxSerial();
   provenance.chipAddress = session.Link().State().ChipAddress;
   return provenance;

@@ -201,7 +201,8 @@ TEST_F(LabCommand, TheJsonNamesTheTimeTheBoxTheChipAndTheVersion) {
     const Result result =
         Run({"--virtual", "--magnet-speed", "0.25", "lab", measurement, "--format", "json"});
     const std::string& json = result.out;
-    EXPECT_NE(json.find("\"time\": \"2026-12-16T12:00:00Z\""), std::string::npos) << json;
+    // The run's start on the fixture's wall clock, which starts at 12:00.
+    EXPECT_NE(json.find("\"time\": \"2026-12-16T12:00:"), std::string::npos) << json;
     EXPECT_NE(json.find("\"box\": \"" + box_->SerialNumber() + "\""), std::string::npos) << json;
     EXPECT_EQ(JsonNumber(json, "address"), chip_->Address()) << json;
     EXPECT_NE(json.find("\"program_version\": \""), std::string::npos) << json;
