@@ -2,8 +2,9 @@
 # Takes the README's screenshots from the demo program on a virtual X server:
 # the main window, its folded compact readout (also while replies are lost),
 # the analogue panel in Position and in Tacho mode, the Virtual bench, and
-# the Chart window after the bench moved the magnet about, and the Lab
-# window's measurements of a chip with an off-centre magnet.
+# the Chart window after the bench moved the magnet about, the Lab
+# window's measurements of a chip with an off-centre magnet, and the
+# Chart window's recording while the box is unplugged.
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
@@ -215,3 +216,23 @@ settle 9.5
 xdotool mousemove 1590 1190
 settle
 shoot "$lab" lab
+
+# A recording while the box is unplugged: the Chart window's recording bar
+# says since when no readouts arrive and why (the file notes it too).
+# Plugged in again, the box gets its supply back and the readout resumes on
+# its own, as the recording asks.
+xdotool windowraise "$chart"
+chart_height=$(xdotool getwindowgeometry --shell "$chart" | sed -n 's/^HEIGHT=//p')
+click "$chart" 45 $((chart_height - 22))  # "Record…"
+settle 1.5  # the save dialog, its file name field ready
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 15 "$work/overnight.csv"
+xdotool key Return
+settle 4
+bench_key p  # unplugged
+settle 5
+xdotool mousemove 1590 1190
+settle 0.5
+shoot "$chart" chart-recording-outage
+bench_key p  # plugged in again
+settle 3

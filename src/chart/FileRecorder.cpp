@@ -18,7 +18,9 @@ std::string Count(std::uint64_t n) {
 }
 
 // What the file holds of the rows recorded.
-std::string FileHoldsText(std::uint64_t written, std::uint64_t taken) {
+std::string FileHolds(const RecordedFile& file) {
+  const std::uint64_t written = file.RowsWritten();
+  const std::uint64_t taken = file.Writer().RowsTaken();
   if (taken == 0) {
     return "The file holds no rows.";
   }
@@ -30,6 +32,10 @@ std::string FileHoldsText(std::uint64_t written, std::uint64_t taken) {
 }
 
 }  // namespace
+
+std::string FileRecorder::Named(const RecordedFile& file) const {
+  return "The " + noun_ + " to " + platform::PathText(file.Path());
+}
 
 FileRecorder::FileRecorder(platform::UserDialogs& dialogs, std::string noun, QObject* parent)
     : QObject(parent), dialogs_(dialogs), noun_(std::move(noun)) {}
@@ -73,8 +79,7 @@ void FileRecorder::TellFailureOf(Closing& closing) {
   }
   if (const std::optional<std::string> failure = file.Failure()) {
     closing.failureTold = true;
-    Tell("The " + noun_ + " to " + platform::PathText(file.Path()) + " stopped: " + *failure +
-         ". " + FileHoldsText(file.RowsWritten(), file.Writer().RowsTaken()));
+    Tell(Named(file) + " stopped: " + *failure + ". " + FileHolds(file));
   }
 }
 
@@ -135,10 +140,10 @@ void FileRecorder::FinishForExit(platform::Clock& clock, std::uint32_t limitMs) 
     RecordedFile& file = *closing.file;
     if (!closing.failureTold) {
       const std::optional<std::string> failure = file.Failure();
-      toTell_.push_back("The " + noun_ + " to " + platform::PathText(file.Path()) +
+      toTell_.push_back(Named(file) +
                         " could not be finished: " + (failure ? *failure + "; " : "") +
                         "the disk did not take the rest within " + Count(limitMs / 1000) + " s. " +
-                        FileHoldsText(file.RowsWritten(), file.Writer().RowsTaken()));
+                        FileHolds(file));
     }
     // Nothing more is written; the program ends without waiting for it.
     file.Writer().Abandon();

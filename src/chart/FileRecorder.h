@@ -75,6 +75,8 @@ class FileRecorder : public QObject {
     bool failureTold = false;
   };
 
+  // "The recording to <file>", as its messages begin.
+  std::string Named(const RecordedFile& file) const;
   static RecorderStatus StatusOf(const RecordedFile& file, bool running);
   // A message for the event loop to show, or for FinishForExit.
   void Tell(std::string text);
