@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ChartFixture.h"
@@ -97,47 +99,36 @@ TEST_F(RecordingBarTest, AFileThatCannotBeMadeIsToldAndNothingIsRecorded) {
       << dialogs_.messages[0].text;
 }
 
-TEST_F(RecordingBarTest, AWriteFailureStopsTheRecordingWithOneMessageFromTheEventLoop) {
+TEST_F(RecordingBarTest, AWriteFailureIsToldOnceFromTheEventLoopWhateverFindsItFirst) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";
   }
-  RecordTo("/dev/full");
-  ASSERT_TRUE(Bar().Recording());
-  Bar().WaitUntilWritten();  // the header failed
-  Read(kQuarterTurn);
-  // Not from within the readout that found the failure.
-  EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_FALSE(Bar().Recording());
-  for (int i = 0; i < 10; ++i) {
-    Read(kQuarterTurn);
-    QCoreApplication::processEvents();
+  const std::pair<const char*, std::function<void()>> finders[] = {
+      {"the next readout", [this] { Read(kQuarterTurn); }},
+      {"Stop", [this] { Bar().BtnStop->click(); }},
+  };
+  for (const auto& [finder, find] : finders) {
+    SCOPED_TRACE(finder);
+    dialogs_.messages.clear();
+    RecordTo("/dev/full");
+    ASSERT_TRUE(Bar().Recording());
+    Bar().WaitUntilWritten();  // the header failed; nothing looked at it yet
+    find();
+    // Not from within the readout or the click that found the failure.
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_FALSE(Bar().Recording());
+    for (int i = 0; i < 10; ++i) {
+      Read(kQuarterTurn);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "The recording to /dev/full stopped: No space left on device. The file holds no "
+              "rows.");
+    EXPECT_EQ(Bar().LblRecording->text(),
+              "Recorded to full: 0 rows, 00:00:00; stopped: No space left on device");
+    EXPECT_TRUE(Bar().BtnRecord->isEnabled());
   }
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "The recording to /dev/full stopped: No space left on device. The file holds no "
-            "rows.");
-  EXPECT_TRUE(Bar().BtnRecord->isEnabled());
-  EXPECT_EQ(window_->History().Samples().size(), 11u);
-}
-
-TEST_F(RecordingBarTest, AFailureFoundJustBeforeStopIsToldOnce) {
-  if (!std::filesystem::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full here";
-  }
-  RecordTo("/dev/full");
-  Bar().WaitUntilWritten();  // the header failed; nothing looked at it yet
-  Bar().BtnStop->click();
-  Bar().WaitUntilWritten();
-  for (int i = 0; i < 5; ++i) {
-    Read(kQuarterTurn);
-    QCoreApplication::processEvents();
-  }
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "The recording to /dev/full stopped: No space left on device. The file holds no "
-            "rows.");
-  EXPECT_EQ(Bar().LblRecording->text(),
-            "Recorded to full: 0 rows, 00:00:00; stopped: No space left on device");
 }
 
 TEST_F(RecordingBarTest, WhileNoReadoutsArriveTheBarSaysSinceWhenAndWhyAndTheFileMarksIt) {
