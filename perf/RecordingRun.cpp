@@ -137,7 +137,7 @@ RecordingFigures RecordInVirtualTime(int hours) {
 
   figures.ran = true;
   figures.readouts = readouts;
-  figures.rows = recording->Rows();
+  figures.rows = recording->RowsWritten();
   figures.fileRows = LinesIn(path) - 1;
   figures.peakGrowthMiB = (peakResident - residentAtStart) / (1024.0 * 1024.0);
   figures.wallSeconds =

@@ -3,9 +3,9 @@
 # the main window, its folded compact readout (also while replies are lost),
 # the analogue panel in Position and in Tacho mode, the Virtual bench, and
 # the Chart window after the bench moved the magnet about, the Lab
-# window's measurements of a chip with an off-centre magnet, the question
-# LOAD asks before it writes a file, and the status bar with no chip on the
-# bus.
+# window's measurements of a chip with an off-centre magnet, the Chart
+# window's recording while the box is unplugged, the question LOAD asks
+# before it writes a file, and the status bar with no chip on the bus.
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
@@ -217,6 +217,26 @@ settle 9.5
 xdotool mousemove 1590 1190
 settle
 shoot "$lab" lab
+
+# A recording while the box is unplugged: the Chart window's recording bar
+# says since when no readouts arrive and why (the file notes it too).
+# Plugged in again, the box gets its supply back and the readout resumes on
+# its own, as the recording asks.
+xdotool windowraise "$chart"
+chart_height=$(xdotool getwindowgeometry --shell "$chart" | sed -n 's/^HEIGHT=//p')
+click "$chart" 45 $((chart_height - 22))  # "Record…"
+settle 1.5  # the save dialog, its file name field ready
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 15 "$work/overnight.csv"
+xdotool key Return
+settle 4
+bench_key p  # unplugged
+settle 5
+xdotool mousemove 1590 1190
+settle 0.5
+shoot "$chart" chart-recording-outage
+bench_key p  # plugged in again
+settle 3
 
 # LOAD asks before it writes, telling what the file changes field by field;
 # No is the default. The file is sixteen random bytes.

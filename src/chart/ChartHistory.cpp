@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "chart/PositionWrap.h"
 
@@ -15,8 +16,9 @@ const ChartSample& ChartHistory::Add(const chip::ReadoutRecord& record, double s
   ChartSample sample;
   sample.seconds = seconds;
   sample.valid = record.valid;
-  sample.afterGap =
-      previous == nullptr || !previous->valid || seconds - previous->seconds > kGapSeconds;
+  sample.afterGap = previous == nullptr || !previous->valid ||
+                    seconds - previous->seconds > kGapSeconds || breakBeforeNext_;
+  breakBeforeNext_ = false;
   if (record.valid) {
     sample.degrees = static_cast<float>(record.Degrees());
     sample.agcPercent = static_cast<float>(record.agcPercent);
@@ -32,6 +34,11 @@ const ChartSample& ChartHistory::Add(const chip::ReadoutRecord& record, double s
   ExtendRuns(sample);
   DropOld();
   return samples_.back();
+}
+
+void ChartHistory::AddMark(double seconds, std::string label) {
+  marks_.push_back({seconds, std::move(label)});
+  breakBeforeNext_ = true;
 }
 
 void ChartHistory::ExtendRuns(const ChartSample& sample) {
@@ -66,6 +73,9 @@ void ChartHistory::DropOld() {
   }
   if (!runs_.empty()) {
     runs_.front().from = std::max(runs_.front().from, oldest);
+  }
+  while (!marks_.empty() && marks_.front().seconds < newest - keptSeconds_) {
+    marks_.pop_front();
   }
 }
 

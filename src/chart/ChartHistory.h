@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "chart/ChartSample.h"
@@ -17,6 +18,12 @@ struct BandRun {
   double from = 0.0;
   double to = 0.0;
   MagnetBand band = MagnetBand::NoReading;
+};
+
+// A moment marked on the time axis with a label, such as another box taken.
+struct ChartMark {
+  double seconds = 0.0;
+  std::string label;
 };
 
 // The readouts the chart shows: the newest of them, at most `capacity` and
@@ -41,12 +48,18 @@ class ChartHistory {
   // it was while the position stands or after a gap.
   const ChartSample& Add(const chip::ReadoutRecord& record, double seconds);
 
+  // Marks the moment `seconds` with `label`; the next readout is not joined
+  // to the one before, whatever time lies between them.
+  void AddMark(double seconds, std::string label);
+
   std::span<const ChartSample> Samples() const {
     return std::span<const ChartSample>(samples_).subspan(dropped_);
   }
   // The magnet status over time, in order; failed readouts and gaps lie
   // between runs.
   const std::deque<BandRun>& Runs() const { return runs_; }
+  // The marks, in order, none older than the span kept.
+  const std::deque<ChartMark>& Marks() const { return marks_; }
   // The sample nearest in time, or nullptr while there is none.
   const ChartSample* Nearest(double seconds) const;
   // The oldest time kept.
@@ -63,6 +76,9 @@ class ChartHistory {
   std::vector<ChartSample> samples_;
   std::size_t dropped_ = 0;
   std::deque<BandRun> runs_;
+  std::deque<ChartMark> marks_;
+  // A mark came after the newest readout.
+  bool breakBeforeNext_ = false;
   int direction_ = 1;
 };
 

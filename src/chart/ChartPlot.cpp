@@ -155,7 +155,59 @@ void ChartPlot::Redraw() {
     largest = std::max(largest, std::abs(static_cast<double>(samples.back().speedHz)));
   }
   FitSpeedAxis(largest);
+  ShowMarks();
   replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartPlot::ShowMarks() {
+  const auto& marks = history_.Marks();
+  const std::pair<std::size_t, double> wanted{marks.size(),
+                                              marks.empty() ? 0.0 : marks.back().seconds};
+  if (wanted == shownMarks_) {
+    return;
+  }
+  shownMarks_ = wanted;
+  for (QCPAbstractItem* item : markItems_) {
+    removeItem(item);
+  }
+  markItems_.clear();
+  markLabels_.clear();
+  const QPen pen(QColor(90, 90, 90), 1, Qt::DashLine);
+  for (const ChartMark& mark : marks) {
+    for (QCPAxisRect* rect : rects_) {
+      auto* line = new QCPItemStraightLine(this);
+      line->setClipAxisRect(rect);
+      line->setPen(pen);
+      for (QCPItemPosition* end : {line->point1, line->point2}) {
+        end->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+      }
+      line->point1->setCoords(mark.seconds, 0);
+      line->point2->setCoords(mark.seconds, 1);
+      markItems_.push_back(line);
+    }
+    QCPAxisRect* top = rects_.front();
+    auto* label = new QCPItemText(this);
+    label->setClipAxisRect(top);
+    label->position->setAxes(top->axis(QCPAxis::atBottom), top->axis(QCPAxis::atLeft));
+    label->position->setAxisRect(top);
+    label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    label->position->setCoords(mark.seconds, 0);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setPadding(QMargins(3, 1, 3, 1));
+    label->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    label->setColor(pen.color());
+    label->setText(QString::fromStdString(mark.label));
+    markItems_.push_back(label);
+    markLabels_.push_back(label);
+  }
+}
+
+QStringList ChartPlot::MarkLabels() const {
+  QStringList labels;
+  for (const QCPItemText* label : markLabels_) {
+    labels.push_back(label->text());
+  }
+  return labels;
 }
 
 const ChartTraces& ChartPlot::Traces() {

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <utility>
 #include <vector>
 
 #include "chart/ChartHistory.h"
@@ -35,7 +36,8 @@ class ChartPlot : public QCustomPlot {
   void UseTimeLabelsFor(double spanSeconds);
   // Whether the time axis can be dragged and zoomed with the mouse wheel.
   void SetBrowsable(bool browsable);
-  // Fits the speed axis to what is shown and redraws at the next chance.
+  // Fits the speed axis to what is shown, puts the history's marks on the
+  // plots and redraws at the next chance.
   void Redraw();
   // The traces of the redraw under way, made once for all three plots.
   const ChartTraces& Traces();
@@ -44,6 +46,8 @@ class ChartPlot : public QCustomPlot {
   TracePlot* SpeedTrace() const { return speed_; }
   TracePlot* AgcTrace() const { return agc_; }
   MagnetBandPlot* Band() const { return band_; }
+  // The label of each mark shown, in order.
+  QStringList MarkLabels() const;
   QCPAxis* TimeAxis() const;
   const std::vector<QCPAxisRect*>& Rects() const { return rects_; }
 
@@ -63,6 +67,9 @@ class ChartPlot : public QCustomPlot {
   // once and shrinks only once it is well too large, so it stands still
   // while the speed wavers. True when it changed.
   bool FitSpeedAxis(double largest);
+  // The history's marks as a line down every plot, labelled on the top one;
+  // made again only when the marks changed.
+  void ShowMarks();
 
   const ChartHistory& history_;
   std::vector<QCPAxisRect*> rects_;
@@ -73,6 +80,10 @@ class ChartPlot : public QCustomPlot {
   MagnetBandPlot* band_ = nullptr;
   bool syncingTime_ = false;
   ChartTraces traces_;
+  std::vector<QCPAbstractItem*> markItems_;
+  std::vector<QCPItemText*> markLabels_;
+  // The marks the items were made for: how many, and the newest one's time.
+  std::pair<std::size_t, double> shownMarks_{0, 0.0};
   // The traces were made for an earlier redraw.
   bool tracesStale_ = true;
 };

@@ -15,6 +15,7 @@
 #include "chart/MagnetBandPlot.h"
 #include "chart/ValuesText.h"
 #include "lab/LabWindow.h"
+#include "platform/Clock.h"
 #include "widgets/FirstPlacement.h"
 #include "widgets/StaleLook.h"
 
@@ -53,6 +54,7 @@ QString BandKeyText() {
 ChartWindow::ChartWindow(ChartServices services, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window),
       mainWindow_(mainWindow),
+      clock_(services.recording.clock),
       labDialogs_(services.recording.dialogs),
       timeline_(std::move(services.wallClock)) {
   setObjectName(QStringLiteral("Chart"));
@@ -133,6 +135,13 @@ int ChartWindow::SpanSeconds() const {
   return CbSpan->currentData().toInt();
 }
 
+void ChartWindow::SetSpanSeconds(int seconds) {
+  const int index = CbSpan->findData(seconds);
+  if (index >= 0) {
+    CbSpan->setCurrentIndex(index);
+  }
+}
+
 bool ChartWindow::Paused() const {
   return BtnPause->isChecked();
 }
@@ -156,6 +165,36 @@ void ChartWindow::AddReadout(const chip::ReadoutRecord& record,
   AddReadout(record);
   if (Lab != nullptr) {
     Lab->AddReadout(timed);
+  }
+}
+
+std::pair<std::uint32_t, std::int64_t> ChartWindow::Now() {
+  const std::uint32_t tick = clock_.TickCount();
+  return {tick, timeline_.WallMs(tick)};
+}
+
+void ChartWindow::NoReadouts(std::string_view why) {
+  // Every tick without a readout tells it; only a change is worth noting.
+  if (!Recording->Recording() || Recording->NoReadoutReason() == why) {
+    return;
+  }
+  const auto [tick, wallMs] = Now();
+  Recording->NoReadouts(why, tick, wallMs);
+}
+
+void ChartWindow::ReadoutsResumed(std::string_view how) {
+  const auto [tick, wallMs] = Now();
+  Recording->ReadoutsResumed(how, tick, wallMs);
+}
+
+void ChartWindow::MarkChange(const std::string& label) {
+  const auto [tick, wallMs] = Now();
+  history_.AddMark(static_cast<double>(wallMs) / 1000.0, label);
+  Recording->Note(label, tick, wallMs);
+  if (!Paused()) {
+    FollowNewest();
+  } else if (isVisible()) {
+    Plot->Redraw();
   }
 }
 

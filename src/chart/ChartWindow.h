@@ -3,7 +3,11 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "chart/ChartHistory.h"
 #include "chart/ReadoutTimeline.h"
@@ -15,8 +19,9 @@ class QLabel;
 class QPushButton;
 
 namespace orvexa::platform {
+class Clock;
 class UserDialogs;
-}
+}  // namespace orvexa::platform
 namespace orvexa::analysis {
 struct TimedReadout;
 }
@@ -57,6 +62,17 @@ class ChartWindow : public QWidget {
   // the high-resolution time its request went out.
   void AddReadout(const chip::ReadoutRecord& record, const analysis::TimedReadout& timed);
 
+  // The poll cycle makes no readout, for the reason `why` ("the box is
+  // unplugged"); told at every tick without one. A recording notes it and
+  // its bar says so until the next readout.
+  void NoReadouts(std::string_view why);
+  // The readout was made to run again on its own, as `how` tells.
+  void ReadoutsResumed(std::string_view how);
+  // Something changed under the readouts (another box taken): a line with
+  // `label` across the plots, which do not join the readouts either side of
+  // it, and a note in the recording.
+  void MarkChange(const std::string& label);
+
   // Greys the newest values and shows a mark while the readout is no longer
   // current.
   void SetStale(bool stale);
@@ -64,6 +80,8 @@ class ChartWindow : public QWidget {
 
   // The span shown, and whether the plots are paused.
   int SpanSeconds() const;
+  // Shows one of kSpans; any other value changes nothing.
+  void SetSpanSeconds(int seconds);
   bool Paused() const;
   const ChartHistory& History() const { return history_; }
   const ChartCursor& Cursor() const { return *cursor_; }
@@ -99,7 +117,12 @@ class ChartWindow : public QWidget {
   void CursorLeft();
   void ShowLab();
 
+  // The tick count and wall-clock time of now, for what is noted between
+  // readouts.
+  std::pair<std::uint32_t, std::int64_t> Now();
+
   QWidget* mainWindow_;
+  platform::Clock& clock_;
   platform::UserDialogs& labDialogs_;
   ReadoutTimeline timeline_;
   ChartHistory history_;

@@ -17,17 +17,20 @@ std::unique_ptr<Recording> Recording::Start(const std::filesystem::path& path,
   }
   std::unique_ptr<Recording> recording(
       new Recording(path, startTick, std::move(file), queueLimitBytes));
-  recording->writer_.Push(RecordingHeader());
+  recording->Writer().Push(RecordingHeader(), 0);
   return recording;
 }
 
-Recording::Recording(std::filesystem::path path, std::uint32_t startTick, RecordingFile file,
+Recording::Recording(const std::filesystem::path& path, std::uint32_t startTick, RecordingFile file,
                      std::size_t queueLimitBytes)
-    : path_(std::move(path)), startTick_(startTick), writer_(std::move(file), queueLimitBytes) {}
+    : RecordedFile(path, std::move(file), queueLimitBytes), startTick_(startTick) {}
 
 void Recording::Add(const chip::ReadoutRecord& record, std::int64_t wallMs) {
-  writer_.Push(RecordingRow(record, startTick_, wallMs));
-  ++rows_;
+  Writer().Push(RecordingRow(record, startTick_, wallMs), 1);
+}
+
+void Recording::Note(std::string_view text, std::uint32_t tickMs, std::int64_t wallMs) {
+  Writer().Push(RecordingNoteRow(text, tickMs - startTick_, wallMs), 1);
 }
 
 }  // namespace orvexa::chart

@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
-#include "chart/RecordingWriter.h"
+#include "chart/RecordedFile.h"
 #include "chip/ReadoutRecord.h"
 
 namespace orvexa::chart {
 
-// One recording: every readout from its start to its end as a row of a CSV
-// file, handed to the disk as it comes. Nothing of it is kept in memory.
-class Recording {
+// One recording of the readouts: every readout from its start to its end as
+// a row of a CSV file, handed to the disk as it comes, and a note row
+// wherever the readouts stop or something changes under them. Nothing of it
+// is kept in memory.
+class Recording : public RecordedFile {
  public:
   // Creates the file and writes the header, or gives the reason it cannot.
   // `startTick` is the program's tick count at the start; the rows' time_ms
@@ -25,27 +27,17 @@ class Recording {
   // One readout taken at the tick count `record.timeMs`, at wall-clock time
   // `wallMs`.
   void Add(const chip::ReadoutRecord& record, std::int64_t wallMs);
+  // A note row: what happened at the tick count `tickMs`, at wall-clock time
+  // `wallMs`.
+  void Note(std::string_view text, std::uint32_t tickMs, std::int64_t wallMs);
 
-  const std::filesystem::path& Path() const { return path_; }
   std::uint32_t StartTick() const { return startTick_; }
-  std::uint64_t Rows() const { return rows_; }
-  std::optional<std::string> Failure() const { return writer_.Failure(); }
-
-  // Ends the recording; the rest is written and the file closed without
-  // waiting here.
-  void Stop() { writer_.Close(); }
-  bool Closed() const { return writer_.Closed(); }
-  void WaitUntilWritten() { writer_.WaitUntilWritten(); }
-  void WaitUntilClosed() { writer_.WaitUntilClosed(); }
 
  private:
-  Recording(std::filesystem::path path, std::uint32_t startTick, RecordingFile file,
+  Recording(const std::filesystem::path& path, std::uint32_t startTick, RecordingFile file,
             std::size_t queueLimitBytes);
 
-  std::filesystem::path path_;
   std::uint32_t startTick_;
-  std::uint64_t rows_ = 0;
-  RecordingWriter writer_;
 };
 
 }  // namespace orvexa::chart

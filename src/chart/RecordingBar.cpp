@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <utility>
 
+#include "chart/FileRecorder.h"
 #include "chart/RecordFolder.h"
 #include "chart/Recording.h"
 #include "platform/Clock.h"
+#include "platform/PathText.h"
 #include "platform/UserDialogs.h"
 
 namespace orvexa::chart {
@@ -18,18 +21,16 @@ namespace orvexa::chart {
 namespace {
 
 constexpr int kWatchIntervalMs = 1000;
+// Rows that wait for the disk are shown from a second's worth of readouts
+// on, so that the newest row, on its way as the line is drawn, is not.
+constexpr std::uint64_t kWaitingShownFromRows = 20;
 
-std::filesystem::path PathOfText(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string TextOfPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString FileNameOf(const std::filesystem::path& path) {
-  return QString::fromStdString(TextOfPath(path.filename()));
+  return QString::fromStdString(platform::PathText(path.filename()));
 }
 
 // "hh:mm:ss" of a duration.
@@ -41,16 +42,31 @@ QString DurationText(std::uint32_t ms) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The local time of day of a wall-clock time.
+QString TimeOfDayText(std::int64_t wallMs) {
+  return QDateTime::fromMSecsSinceEpoch(wallMs).toString(QStringLiteral("HH:mm:ss"));
+}
+
 std::string SuggestedName() {
   return QDateTime::currentDateTime()
       .toString(QStringLiteral("'readouts-'yyyyMMdd-HHmmss'.csv'"))
       .toStdString();
 }
 
+void SetTextColour(QLabel& label, const QColor& colour) {
+  if (label.palette().color(QPalette::WindowText) == colour) {
+    return;
+  }
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label.setPalette(palette);
+}
+
 }  // namespace
 
 RecordingBar::RecordingBar(RecordingServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
+  recorder_ = new FileRecorder(services_.dialogs, "recording", this);
   BtnRecord = new QPushButton(QStringLiteral("Record…"), this);
   BtnRecord->setObjectName(QStringLiteral("BtnRecord"));
   BtnRecord->setToolTip(
@@ -61,20 +77,24 @@ RecordingBar::RecordingBar(RecordingServices services, QWidget* parent)
   LblRecording->setObjectName(QStringLiteral("LblRecording"));
   LblRecording->setTextFormat(Qt::PlainText);
   LblRecording->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* row = new QHBoxLayout(this);
+  LblReadouts = new QLabel(this);
+  LblReadouts->setObjectName(QStringLiteral("LblReadouts"));
+  LblReadouts->setTextFormat(Qt::PlainText);
+  LblReadouts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  LblReadouts->hide();
+  // Further recorders of the same kind go into this row beside "Record…".
+  auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(BtnRecord);
   row->addWidget(BtnStop);
   row->addWidget(LblRecording, 1);
+  auto* lines = new QVBoxLayout(this);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->addLayout(row);
+  lines->addWidget(LblReadouts);
   watch_ = new QTimer(this);
   watch_->setInterval(kWatchIntervalMs);
-  connect(watch_, &QTimer::timeout, this, [this] {
-    if (recording_ != nullptr) {
-      CheckForFailure();
-    }
-    ReleaseClosed();
-    ShowStatus();
-  });
+  connect(watch_, &QTimer::timeout, this, [this] { Check(); });
   connect(BtnRecord, &QPushButton::clicked, this, [this] { RecordClick(); });
   connect(BtnStop, &QPushButton::clicked, this, [this] { StopClick(); });
   ShowStatus();
@@ -82,120 +102,162 @@ RecordingBar::RecordingBar(RecordingServices services, QWidget* parent)
 
 RecordingBar::~RecordingBar() = default;
 
+bool RecordingBar::Recording() const {
+  return recorder_->Running() != nullptr;
+}
+
+chart::Recording* RecordingBar::Running() const {
+  return static_cast<chart::Recording*>(recorder_->Running());
+}
+
+std::optional<std::filesystem::path> RecordingBar::AskFile(
+    const platform::FileDialogOptions& options) {
+  const std::optional<std::string> name = services_.dialogs.AskSaveFileName(options);
+  if (!name) {
+    return std::nullopt;
+  }
+  const std::filesystem::path path = platform::PathFromText(*name);
+  RememberRecordFolder(services_.settingsFile(), platform::PathText(path.parent_path()));
+  return path;
+}
+
 void RecordingBar::RecordClick() {
-  if (recording_ != nullptr) {
+  if (Recording()) {
     return;
   }
   // The save dialog asks before an existing file is overwritten.
-  const platform::FileDialogOptions options{
-      "CSV files|*.csv", "csv", true, LastRecordFolder(services_.settingsFile()), SuggestedName()};
-  const std::optional<std::string> name = services_.dialogs.AskSaveFileName(options);
-  if (name) {
-    StartRecording(*name);
+  const std::optional<std::filesystem::path> path =
+      AskFile({"CSV files|*.csv", "csv", true, LastRecordFolder(services_.settingsFile()),
+               SuggestedName()});
+  if (path) {
+    StartRecording(*path);
   }
 }
 
-void RecordingBar::StartRecording(const std::string& fileName) {
-  const std::filesystem::path path = PathOfText(fileName);
-  RememberRecordFolder(services_.settingsFile(), TextOfPath(path.parent_path()));
+void RecordingBar::StartRecording(const std::filesystem::path& path) {
   std::string failure;
-  recording_ = Recording::Start(path, services_.clock.TickCount(), &failure);
-  if (recording_ == nullptr) {
-    services_.dialogs.ShowWarning("Error", "Unable to record to " + fileName + ": " + failure);
+  startTick_ = services_.clock.TickCount();
+  std::unique_ptr<chart::Recording> recording =
+      chart::Recording::Start(path, startTick_, &failure, services_.queueLimitBytes);
+  if (recording == nullptr) {
+    services_.dialogs.ShowWarning(
+        "Error", "Unable to record to " + platform::PathText(path) + ": " + failure);
     return;
   }
-  lastPath_ = path;
-  lastRows_ = 0;
-  lastDurationMs_ = 0;
+  recorder_->Start(std::move(recording));
+  durationMs_ = 0;
+  noReadoutsWhy_.clear();
+  resumedHow_.clear();
   watch_->start();
   ShowStatus();
 }
 
 void RecordingBar::StopClick() {
-  if (recording_ != nullptr) {
-    StopRecording();
-  }
-  ReleaseClosed();
-  ShowStatus();
-}
-
-void RecordingBar::StopRecording() {
-  const bool failed = recording_->Failure().has_value();
-  recording_->Stop();
-  closing_.push_back({std::move(recording_), failed});
+  recorder_->Stop();
+  Check();
 }
 
 void RecordingBar::Add(const chip::ReadoutRecord& record, std::int64_t wallMs) {
-  if (recording_ != nullptr) {
-    recording_->Add(record, wallMs);
-    lastRows_ = recording_->Rows();
-    // Unsigned arithmetic: a wrap of the tick count does no harm.
-    lastDurationMs_ = record.timeMs - recording_->StartTick();
-    CheckForFailure();
+  lastReadoutWallMs_ = wallMs;
+  noReadoutsWhy_.clear();
+  if (chart::Recording* recording = Running()) {
+    recording->Add(record, wallMs);
   }
-  ReleaseClosed();
+  Check();
+}
+
+void RecordingBar::NoReadouts(std::string_view why, std::uint32_t tickMs, std::int64_t wallMs) {
+  chart::Recording* recording = Running();
+  if (recording == nullptr || why == noReadoutsWhy_) {
+    return;
+  }
+  noReadoutsWhy_ = why;
+  noReadoutsSinceMs_ = lastReadoutWallMs_.value_or(wallMs);
+  recording->Note("No readouts: " + noReadoutsWhy_, tickMs, wallMs);
+  Check();
+}
+
+void RecordingBar::ReadoutsResumed(std::string_view how, std::uint32_t tickMs,
+                                   std::int64_t wallMs) {
+  chart::Recording* recording = Running();
+  if (recording == nullptr) {
+    return;
+  }
+  resumedHow_ = how;
+  resumedAtMs_ = wallMs;
+  recording->Note("Readouts resumed: " + resumedHow_, tickMs, wallMs);
+  Check();
+}
+
+void RecordingBar::Note(std::string_view text, std::uint32_t tickMs, std::int64_t wallMs) {
+  if (chart::Recording* recording = Running()) {
+    recording->Note(text, tickMs, wallMs);
+  }
+}
+
+void RecordingBar::Check() {
+  recorder_->Check();
+  if (!recorder_->Busy()) {
+    watch_->stop();
+  }
   ShowStatus();
 }
 
-void RecordingBar::CheckForFailure() {
-  const std::optional<std::string> failure = recording_->Failure();
-  if (!failure) {
-    return;
-  }
-  const std::filesystem::path path = recording_->Path();
-  StopRecording();
-  // Not from inside the poll tick that handed the readout over: a modal box
-  // there would hold the poll cycle up until it is closed.
-  QTimer::singleShot(0, this, [this, path, reason = *failure] { TellFailure(path, reason); });
-}
-
-void RecordingBar::ReleaseClosed() {
-  for (auto closing = closing_.begin(); closing != closing_.end();) {
-    if (!closing->recording->Closed()) {
-      ++closing;
-      continue;
-    }
-    const std::optional<std::string> failure = closing->recording->Failure();
-    if (failure && !closing->failureTold) {
-      QTimer::singleShot(0, this, [this, path = closing->recording->Path(), reason = *failure] {
-        TellFailure(path, reason);
-      });
-    }
-    closing = closing_.erase(closing);
-  }
-  if (recording_ == nullptr && closing_.empty()) {
-    watch_->stop();
-  }
-}
-
-void RecordingBar::TellFailure(const std::filesystem::path& path, const std::string& reason) {
-  services_.dialogs.ShowWarning("Error", "The recording to " + TextOfPath(path) + " stopped: " +
-                                             reason + ". The rows before that are in the file.");
-}
-
 void RecordingBar::WaitUntilWritten() {
-  if (recording_ != nullptr) {
-    recording_->WaitUntilWritten();
-  }
-  for (Closing& closing : closing_) {
-    closing.recording->WaitUntilClosed();
-  }
+  recorder_->WaitUntilWritten();
+  ShowStatus();
+}
+
+void RecordingBar::FinishForExit() {
+  recorder_->FinishForExit(services_.clock, kExitWaitMs);
+  watch_->stop();
+  ShowStatus();
 }
 
 void RecordingBar::ShowStatus() {
-  BtnRecord->setEnabled(recording_ == nullptr);
-  BtnStop->setEnabled(recording_ != nullptr);
-  if (lastPath_.empty()) {
+  const bool recording = Recording();
+  BtnRecord->setEnabled(!recording);
+  BtnStop->setEnabled(recording);
+  ShowReadouts();
+  const std::optional<RecorderStatus> status = recorder_->Status();
+  if (!status) {
     LblRecording->setText(QStringLiteral("Not recording"));
     return;
   }
-  const QString figures =
-      QStringLiteral("%1 rows, %2").arg(lastRows_).arg(DurationText(lastDurationMs_));
-  LblRecording->setText(
-      recording_ != nullptr
-          ? QStringLiteral("Recording to %1: %2").arg(FileNameOf(lastPath_), figures)
-          : QStringLiteral("Recorded to %1: %2").arg(FileNameOf(lastPath_), figures));
-  LblRecording->setToolTip(QString::fromStdString(TextOfPath(lastPath_)));
+  if (recording) {
+    // Unsigned arithmetic: a wrap of the tick count does no harm.
+    durationMs_ = services_.clock.TickCount() - startTick_;
+  }
+  QString text = QStringLiteral("%1 to %2: %3 rows, %4")
+                     .arg(recording ? QStringLiteral("Recording") : QStringLiteral("Recorded"),
+                          FileNameOf(status->path))
+                     .arg(status->rowsWritten)
+                     .arg(DurationText(durationMs_));
+  if (status->rowsWaiting >= kWaitingShownFromRows || (!recording && status->rowsWaiting > 0)) {
+    text += QStringLiteral("; %1 rows wait for the disk").arg(status->rowsWaiting);
+  }
+  if (status->failure) {
+    text += QStringLiteral("; stopped: ") + Text(*status->failure);
+  }
+  LblRecording->setText(text);
+  LblRecording->setToolTip(QString::fromStdString(platform::PathText(status->path)));
+}
+
+void RecordingBar::ShowReadouts() {
+  if (!Recording() || (noReadoutsWhy_.empty() && resumedHow_.empty())) {
+    LblReadouts->hide();
+    return;
+  }
+  if (!noReadoutsWhy_.empty()) {
+    LblReadouts->setText(QStringLiteral("No readouts since %1: %2")
+                             .arg(TimeOfDayText(noReadoutsSinceMs_), Text(noReadoutsWhy_)));
+    SetTextColour(*LblReadouts, QColor(255, 0, 0));
+  } else {
+    LblReadouts->setText(QStringLiteral("Readouts resumed at %1: %2")
+                             .arg(TimeOfDayText(resumedAtMs_), Text(resumedHow_)));
+    SetTextColour(*LblReadouts, palette().color(QPalette::WindowText));
+  }
+  LblReadouts->show();
 }
 
 }  // namespace orvexa::chart

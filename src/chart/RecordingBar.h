@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <vector>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "chart/RecordingWriter.h"
 #include "chip/ReadoutRecord.h"
 
 class QLabel;
@@ -17,10 +19,12 @@ class QTimer;
 namespace orvexa::platform {
 class Clock;
 class UserDialogs;
+struct FileDialogOptions;
 }  // namespace orvexa::platform
 
 namespace orvexa::chart {
 
+class FileRecorder;
 class Recording;
 
 struct RecordingServices {
@@ -28,17 +32,25 @@ struct RecordingServices {
   platform::UserDialogs& dialogs;
   // The settings file, which keeps the folder of the last recording.
   std::function<std::filesystem::path()> settingsFile;
+  // How far the disk may fall behind before a recording fails.
+  std::size_t queueLimitBytes = RecordingWriter::kQueueLimitBytes;
 };
 
 // "Record…" and "Stop", and what the recording has done so far: the file,
-// the rows written and the time recorded. A recording takes every readout
-// the window is given, from "Record…" until "Stop"; a failure to write
-// stops it with one message, shown from the event loop so that it never
-// holds up the poll cycle that handed the readout over.
+// the rows in it and the time recorded, and while readouts do not arrive,
+// since when and why. A recording takes every readout the window is given,
+// from "Record…" until "Stop", and a note row where the readouts stop or
+// something changes under them. A failure stops it; it is told once, with
+// the rows the file holds, from the event loop, so that it never holds up
+// the poll cycle that handed the readout over.
 class RecordingBar : public QWidget {
   Q_OBJECT
 
  public:
+  // How long a program that ends waits for the disk to take the rest of a
+  // recording.
+  static constexpr std::uint32_t kExitWaitMs = 2000;
+
   RecordingBar(RecordingServices services, QWidget* parent = nullptr);
   // A recording still running is stopped and its file closed.
   ~RecordingBar() override;
@@ -46,44 +58,61 @@ class RecordingBar : public QWidget {
   // The readout taken at the tick count `record.timeMs`, at wall-clock time
   // `wallMs` (milliseconds since 1970).
   void Add(const chip::ReadoutRecord& record, std::int64_t wallMs);
+  // No readout is made, for the reason `why` ("the box is unplugged"),
+  // noticed at the tick count `tickMs`, at wall-clock time `wallMs`. The
+  // recording notes it once; the next readout ends it.
+  void NoReadouts(std::string_view why, std::uint32_t tickMs, std::int64_t wallMs);
+  // The reason readouts do not arrive, empty while they do or while
+  // nothing is recorded.
+  const std::string& NoReadoutReason() const { return noReadoutsWhy_; }
+  // The readout was made to run again on its own, as `how` tells.
+  void ReadoutsResumed(std::string_view how, std::uint32_t tickMs, std::int64_t wallMs);
+  // Something changed under the readouts; the recording notes it.
+  void Note(std::string_view text, std::uint32_t tickMs, std::int64_t wallMs);
 
   void RecordClick();
   void StopClick();
 
-  bool Recording() const { return recording_ != nullptr; }
+  bool Recording() const;
   // Waits until everything handed over so far is written or failed.
   void WaitUntilWritten();
+  // The program ends: the recording is stopped and given at most
+  // kExitWaitMs to be written; what could not be is told with the rows the
+  // file holds, and the program goes on ending.
+  void FinishForExit();
 
   QPushButton* BtnRecord = nullptr;
   QPushButton* BtnStop = nullptr;
   QLabel* LblRecording = nullptr;
+  // While a recording runs: since when no readouts arrive and why, or when
+  // they were resumed.
+  QLabel* LblReadouts = nullptr;
 
  private:
-  void StartRecording(const std::string& fileName);
-  void StopRecording();
-  // A failure of the running recording: it stops, and the message follows
-  // from the event loop.
-  void CheckForFailure();
-  // The stopped recordings whose files are closed are let go; a failure in
-  // their last rows is told too.
-  void ReleaseClosed();
-  void TellFailure(const std::filesystem::path& path, const std::string& reason);
+  // The file the save dialog gives, its folder kept for the next time.
+  std::optional<std::filesystem::path> AskFile(const platform::FileDialogOptions& options);
+  void StartRecording(const std::filesystem::path& path);
+  chart::Recording* Running() const;
+  // Looks after the recorder and shows where it stands.
+  void Check();
   void ShowStatus();
+  void ShowReadouts();
 
   RecordingServices services_;
-  std::unique_ptr<chart::Recording> recording_;
-  // Stopped recordings while their last rows are still being written.
-  struct Closing {
-    std::unique_ptr<chart::Recording> recording;
-    bool failureTold = false;
-  };
-  std::vector<Closing> closing_;
+  FileRecorder* recorder_ = nullptr;
   // Looks for a failure also while no readouts come.
   QTimer* watch_ = nullptr;
-  // What the last recording did, for the status line after it stopped.
-  std::filesystem::path lastPath_;
-  std::uint64_t lastRows_ = 0;
-  std::uint32_t lastDurationMs_ = 0;
+  // The time the last recording ran, fixed when it stopped.
+  std::uint32_t startTick_ = 0;
+  std::uint32_t durationMs_ = 0;
+  // When the last readout was taken, if any was.
+  std::optional<std::int64_t> lastReadoutWallMs_;
+  // While the running recording gets no readouts: why, and since when.
+  std::string noReadoutsWhy_;
+  std::int64_t noReadoutsSinceMs_ = 0;
+  // When and how the readout was last resumed on its own.
+  std::string resumedHow_;
+  std::int64_t resumedAtMs_ = 0;
 };
 
 }  // namespace orvexa::chart

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,8 +7,10 @@
 namespace orvexa::chart {
 
 // The file a recording writes, written by the calling thread. Every write
-// goes to the operating system at once, so what was written survives the
-// program however it ends.
+// goes straight to the operating system, with no buffer of the program's
+// own in between: what a write reported as done survives the program however
+// it ends, and after a failure the file holds exactly the writes that
+// succeeded.
 class RecordingFile {
  public:
   RecordingFile() = default;
@@ -22,15 +23,15 @@ class RecordingFile {
   // Creates the file, or empties one that exists. Returns an empty text on
   // success, else the reason.
   std::string Open(const std::filesystem::path& path);
-  // Writes the bytes. Returns an empty text on success, else the reason; a
-  // file that was removed while it was written to fails too, as the rows
+  // Writes all the bytes. Returns an empty text on success, else the reason;
+  // a file that was removed while it was written to fails too, as the rows
   // would go nowhere anyone can read them.
   std::string Write(std::string_view bytes);
   // Returns an empty text when everything written is in the file.
   std::string Close();
 
  private:
-  std::FILE* file_ = nullptr;
+  int descriptor_ = -1;
 };
 
 }  // namespace orvexa::chart

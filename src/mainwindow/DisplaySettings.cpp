@@ -1,11 +1,13 @@
 // The display settings: the places and sizes of the three windows, the
-// panel's mode and whether the Chart window is shown, kept per interface box
-// in a section of the settings file named by the box's serial number.
+// panel's mode, and whether the Chart window is shown and its span, kept per
+// interface box in a section of the settings file named by the box's serial
+// number.
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -34,6 +36,7 @@ constexpr const char* kChartTop = "ChartTop";
 constexpr const char* kChartLeft = "ChartLeft";
 constexpr const char* kChartHeight = "ChartHeight";
 constexpr const char* kChartWidth = "ChartWidth";
+constexpr const char* kChartSpan = "ChartSpan";
 constexpr const char* kPositionMode = "position";
 constexpr const char* kTachoMode = "tacho";
 
@@ -93,6 +96,10 @@ bool ShownOrHidden(int value) {
   return value == 0 || value == 1;
 }
 
+bool ChartSpan(int seconds) {
+  return std::ranges::find(chart::ChartWindow::kSpans, seconds) != chart::ChartWindow::kSpans.end();
+}
+
 }  // namespace
 
 void TForm1::SaveDisplaySettings() {
@@ -122,7 +129,8 @@ void TForm1::SaveDisplaySettings() {
        {kChartTop, number(Chart->y())},
        {kChartLeft, number(Chart->x())},
        {kChartHeight, number(Chart->height() + frame.height())},
-       {kChartWidth, number(Chart->width() + frame.width())}});
+       {kChartWidth, number(Chart->width() + frame.width())},
+       {kChartSpan, number(Chart->SpanSeconds())}});
   if (!error.empty()) {
     dialogs_.ShowWarning("Error", "Unable to write to " + platform::PathText(settings.Path()));
   }
@@ -166,6 +174,9 @@ void TForm1::LoadDisplaySettings() {
     chartShownPending_ = false;
     // Checking "Show Chart" shows the window, which takes its place again.
     apply(kChart, ShownOrHidden, [this](int shown) { cbChart->setChecked(shown == 1); });
+    // The span, like whether the window is shown, is the user's own choice
+    // between loads: only these loads set it.
+    apply(kChartSpan, ChartSpan, [this](int seconds) { Chart->SetSpanSeconds(seconds); });
   }
 }
 

@@ -77,11 +77,13 @@ void TForm1::Timer1Timer() {
   if (state_.FTHandle == 0) {
     state_.ChipPowered = false;
   }
+  NoteBoxInUse();
 
   PollState found = PollState::NoInterface;
   if (link_.LinkAlive()) {
     found = state_.ChipPowered ? PollState::ChipPowered : PollState::ChipNotPowered;
   }
+  found = HoldReadoutOverOutage(found);
   ShowPollState(found);
 
   bool ok = found == PollState::ChipPowered;
@@ -97,6 +99,8 @@ void TForm1::Timer1Timer() {
   // Runs whether or not a chip was found; the read goes to ChipAddress.
   if (state_.ChipPowered && CbBeriSkoz->isChecked()) {
     RefreshReadout();
+  } else {
+    TellChartWhyNoReadout(found);
   }
   CheckReadoutAge();
   ShowLinkHealth();

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "chart/ChartWindow.h"
+#include "chart/RecordingBar.h"
 #include "link/InterfaceLink.h"
 #include "mainwindow/DesignFonts.h"
 #include "mainwindow/StatusBar.h"
@@ -113,6 +115,9 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A recording ends with the program, which waits only a moment for a
+  // disk that stalls.
+  Chart->Recording->FinishForExit();
   FormClose();
   event->accept();
 }

@@ -303,6 +303,26 @@ class TForm1 : public QWidget {
   void ShowMoreThanOneChipWarning();
   // The addresses the last proper scan found, in order; empty while unknown.
   std::vector<std::uint8_t> knownChips_;
+  // The readout over an outage of the box, and another box taken
+  // (ReadoutOutages.cpp). While a recording runs, the readout the box's
+  // loss stopped is resumed when the same box is back, its supply switched
+  // on again if it was on; returns the state the tick goes on with.
+  PollState HoldReadoutOverOutage(PollState found);
+  // A tick that makes no readout tells the Chart window why.
+  void TellChartWhyNoReadout(PollState found);
+  // Names a box opened in place of the one in use before, and marks the
+  // change in the Chart window.
+  void NoteBoxInUse();
+  struct RecordingOutage {
+    std::optional<std::string> box;
+    bool supplyWasOn = false;
+    bool powerOnTried = false;
+  };
+  std::optional<RecordingOutage> recordingOutage_;
+  PollState lastPollState_ = PollState::NoInterface;
+  // The serial number of the box in use, or of the last one; nothing before
+  // the first.
+  std::optional<std::string> boxInUse_;
   // The box in use and the record of its replies, in the header row
   // (LinkHealth.cpp).
   void ShowLinkHealth();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <filesystem>
 #include <memory>
@@ -45,11 +46,7 @@ class ChartFixture : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / orvexa::testing::TestFolderName()) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    RecordingServices recording{clock_, dialogs_, [this] { return SettingsFile(); }};
-    ChartServices services{std::move(recording), [this] {
-                             return kStartWallMs + static_cast<std::int64_t>(clock_.Now() / 10'000);
-                           }};
-    window_ = std::make_unique<ChartWindow>(std::move(services), nullptr);
+    MakeWindow(RecordingWriter::kQueueLimitBytes);
   }
   ~ChartFixture() override {
     window_.reset();
@@ -57,6 +54,18 @@ class ChartFixture : public ::testing::Test {
   }
 
   std::filesystem::path SettingsFile() const { return folder_ / "orvexa-interface.ini"; }
+
+  // The window again, its recordings failing once the disk falls
+  // `queueLimitBytes` behind.
+  void MakeWindow(std::size_t queueLimitBytes) {
+    window_.reset();
+    RecordingServices recording{clock_, dialogs_, [this] { return SettingsFile(); },
+                                queueLimitBytes};
+    ChartServices services{std::move(recording), [this] {
+                             return kStartWallMs + static_cast<std::int64_t>(clock_.Now() / 10'000);
+                           }};
+    window_ = std::make_unique<ChartWindow>(std::move(services), nullptr);
+  }
 
   // A readout 50 ms after the last, at the position `counts`.
   void Read(std::uint16_t counts, double speedHz = 0.0, std::uint16_t reg34 = 0) {
@@ -66,6 +75,13 @@ class ChartFixture : public ::testing::Test {
   void ReadFailed() {
     clock_.AdvanceMs(50);
     window_->AddReadout(chip::FailedReadout(clock_.TickCount()));
+  }
+
+  RecordingBar& Bar() { return *window_->Recording; }
+  // "Record…", answered with `path`.
+  void RecordTo(const std::filesystem::path& path) {
+    dialogs_.fileAnswers.push_back(path.string());
+    Bar().BtnRecord->click();
   }
 
   void ShowWindow() {

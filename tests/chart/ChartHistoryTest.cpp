@@ -32,6 +32,21 @@ TEST(ChartHistoryTest, AFailedReadoutOrAPauseInTheReadoutsStartsAfresh) {
   EXPECT_TRUE(history.Add(Reading(40), 102.0 + ChartHistory::kGapSeconds).afterGap);
 }
 
+TEST(ChartHistoryTest, AMarkBreaksTheLinesAndIsKeptWithTheReadoutsOfItsTime) {
+  ChartHistory history(100, 1.0);
+  history.Add(Reading(0), 10.00);
+  history.AddMark(10.02, "Box ORX002 in place of ORX001");
+  EXPECT_TRUE(history.Add(Reading(10), 10.05).afterGap);
+  EXPECT_FALSE(history.Add(Reading(20), 10.10).afterGap);
+  EXPECT_EQ(history.Runs().size(), 2u);
+  ASSERT_EQ(history.Marks().size(), 1u);
+  EXPECT_EQ(history.Marks()[0].label, "Box ORX002 in place of ORX001");
+  history.Add(Reading(30), 11.01);
+  EXPECT_EQ(history.Marks().size(), 1u);
+  history.Add(Reading(40), 11.03);  // more than the span kept after it
+  EXPECT_TRUE(history.Marks().empty());
+}
+
 TEST(ChartHistoryTest, TheSpeedTakesTheSignOfTheWayThePositionMoved) {
   ChartHistory history;
   history.Add(Reading(4090, 2.0), 0.00);

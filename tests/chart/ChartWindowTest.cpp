@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <fstream>
+
 #include "ChartFixture.h"
 #include "chart/ChartCursor.h"
 #include "chart/MagnetBandPlot.h"
@@ -224,6 +226,28 @@ TEST_F(ChartWindowTest, TheCursorShowsTheValuesUnderTheMouse) {
   EXPECT_FALSE(window_->Cursor().Shown());
   EXPECT_TRUE(window_->LblValues->text().contains("180.00°"))
       << window_->LblValues->text().toStdString();
+}
+
+TEST_F(ChartWindowTest, AChangeUnderTheReadoutsIsALabelledLineAndANoteInTheRecording) {
+  ShowWindow();
+  const auto path = folder_ / "run.csv";
+  RecordTo(path);
+  Read(kQuarterTurn);
+  window_->MarkChange("Box ORX002 in place of ORX001");
+  Read(kQuarterTurn);
+  // Not joined to the other chip's readouts, however near in time.
+  EXPECT_TRUE(window_->History().Samples().back().afterGap);
+  EXPECT_EQ(window_->Plot->MarkLabels(), QStringList{"Box ORX002 in place of ORX001"});
+  Draw();
+
+  Bar().BtnStop->click();
+  Bar().WaitUntilWritten();
+  std::ifstream in(path);
+  std::string line;
+  for (int i = 0; i < 3; ++i) {
+    std::getline(in, line);
+  }
+  EXPECT_EQ(line.rfind("50,,,,,Box ORX002 in place of ORX001,,,,", 0), 0u) << line;
 }
 
 }  // namespace

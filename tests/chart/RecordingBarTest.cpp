@@ -1,10 +1,13 @@
 // "Record…" and "Stop" in the Chart window: every readout between them in
 // the file, the folder remembered, and one message for a failure, shown
 // from the event loop.
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ChartFixture.h"
@@ -24,11 +27,16 @@ std::vector<std::string> Lines(const std::filesystem::path& path) {
 
 class RecordingBarTest : public ChartFixture {
  protected:
-  RecordingBar& Bar() { return *window_->Recording; }
-  // "Record…", answered with `path`.
-  void RecordTo(const std::filesystem::path& path) {
-    dialogs_.fileAnswers.push_back(path.string());
-    Bar().BtnRecord->click();
+  // The time of day the bar gives a readout's time in.
+  static std::string TimeOfDay(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000))
+        .toString(QStringLiteral("HH:mm:ss"))
+        .toStdString();
+  }
+  std::string ReadoutsLine() const {
+    return window_->Recording->LblReadouts->isHidden()
+               ? std::string()
+               : window_->Recording->LblReadouts->text().toStdString();
   }
 };
 
@@ -45,6 +53,7 @@ TEST_F(RecordingBarTest, EveryReadoutFromRecordToStopIsARowOfTheFile) {
   }
   ReadFailed();
   Read(2);
+  Bar().WaitUntilWritten();
   EXPECT_EQ(Bar().LblRecording->text(), "Recording to run.csv: 32 rows, 00:00:01");
   Bar().BtnStop->click();
   Read(3);  // after Stop: not recorded
@@ -90,27 +99,73 @@ TEST_F(RecordingBarTest, AFileThatCannotBeMadeIsToldAndNothingIsRecorded) {
       << dialogs_.messages[0].text;
 }
 
-TEST_F(RecordingBarTest, AWriteFailureStopsTheRecordingWithOneMessageFromTheEventLoop) {
+TEST_F(RecordingBarTest, AWriteFailureIsToldOnceFromTheEventLoopWhateverFindsItFirst) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";
   }
-  RecordTo("/dev/full");
-  ASSERT_TRUE(Bar().Recording());
-  Bar().WaitUntilWritten();  // the header failed
-  Read(kQuarterTurn);
-  // Not from within the readout that found the failure.
-  EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_FALSE(Bar().Recording());
-  for (int i = 0; i < 10; ++i) {
-    Read(kQuarterTurn);
-    QCoreApplication::processEvents();
+  const std::pair<const char*, std::function<void()>> finders[] = {
+      {"the next readout", [this] { Read(kQuarterTurn); }},
+      {"Stop", [this] { Bar().BtnStop->click(); }},
+  };
+  for (const auto& [finder, find] : finders) {
+    SCOPED_TRACE(finder);
+    dialogs_.messages.clear();
+    RecordTo("/dev/full");
+    ASSERT_TRUE(Bar().Recording());
+    Bar().WaitUntilWritten();  // the header failed; nothing looked at it yet
+    find();
+    // Not from within the readout or the click that found the failure.
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_FALSE(Bar().Recording());
+    for (int i = 0; i < 10; ++i) {
+      Read(kQuarterTurn);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "The recording to /dev/full stopped: No space left on device. The file holds no "
+              "rows.");
+    EXPECT_EQ(Bar().LblRecording->text(),
+              "Recorded to full: 0 rows, 00:00:00; stopped: No space left on device");
+    EXPECT_TRUE(Bar().BtnRecord->isEnabled());
   }
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "The recording to /dev/full stopped: No space left on device. The rows before that "
-            "are in the file.");
-  EXPECT_TRUE(Bar().BtnRecord->isEnabled());
-  EXPECT_EQ(window_->History().Samples().size(), 11u);
+}
+
+TEST_F(RecordingBarTest, WhileNoReadoutsArriveTheBarSaysSinceWhenAndWhyAndTheFileMarksIt) {
+  const auto path = folder_ / "run.csv";
+  Read(1);
+  RecordTo(path);
+  Read(2);
+  const double lastReadout = Newest();
+  EXPECT_EQ(ReadoutsLine(), "");
+  // Every tick without a readout tells why; the file notes each reason once.
+  for (const char* why : {"Continuously refreshed is off", "the box is unplugged"}) {
+    for (int tick = 0; tick < 40; ++tick) {
+      clock_.AdvanceMs(50);
+      window_->NoReadouts(why);
+    }
+    EXPECT_EQ(ReadoutsLine(), "No readouts since " + TimeOfDay(lastReadout) + ": " + why);
+  }
+  Bar().WaitUntilWritten();
+  EXPECT_EQ(Bar().LblRecording->text(), "Recording to run.csv: 3 rows, 00:00:04");
+
+  window_->ReadoutsResumed("the box is back");
+  const double resumed = static_cast<double>(clock_.Now()) / 1e7 + kStartWallMs / 1000.0;
+  Read(3);
+  EXPECT_EQ(ReadoutsLine(), "Readouts resumed at " + TimeOfDay(resumed) + ": the box is back");
+  Bar().BtnStop->click();
+  EXPECT_EQ(ReadoutsLine(), "");
+  window_->NoReadouts("the box is unplugged");  // not recording: nothing noted
+  Bar().WaitUntilWritten();
+
+  const auto lines = Lines(path);
+  ASSERT_EQ(lines.size(), 6u);
+  const std::string starts[] = {"50,2,", "100,,,,,No readouts: Continuously refreshed is off,,,,",
+                                "2100,,,,,No readouts: the box is unplugged,,,,",
+                                "4050,,,,,Readouts resumed: the box is back,,,,", "4100,3,"};
+  for (std::size_t i = 0; i < std::size(starts); ++i) {
+    EXPECT_EQ(lines[i + 1].rfind(starts[i], 0), 0u) << lines[i + 1];
+  }
 }
 
 }  // namespace

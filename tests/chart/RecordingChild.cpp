@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
     orvexa::chip::ReadoutRecord record;
     record.timeMs = clock.TickCount();
     record.valid = true;
-    record.rawPosition = static_cast<std::uint16_t>(recording->Rows() % 4096);
+    record.rawPosition = static_cast<std::uint16_t>(recording->Writer().RowsTaken() % 4096);
     record.magnet = orvexa::chip::MagnetStatusOf(0);
     recording->Add(record, timeline.WallMs(record.timeMs));
-    std::printf("%llu\n", static_cast<unsigned long long>(recording->Rows()));
+    std::printf("%llu\n", static_cast<unsigned long long>(recording->Writer().RowsTaken()));
     std::fflush(stdout);
   }
 }

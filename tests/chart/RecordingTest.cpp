@@ -66,6 +66,8 @@ TEST_F(RecordingTest, WritesTheHeaderAndOneRowPerReadoutAsTheyCome) {
   auto recording = Start(path);
   recording->Add(Reading(1050), kMay2024);
   recording->Add(chip::FailedReadout(1100), kMay2024 + 50);
+  recording->Note("No readouts: the box is unplugged", 1150, kMay2024 + 100);
+  recording->Note("Box \"A\", then B", 1200, kMay2024 + 150);
   recording->WaitUntilWritten();
   // Written while the recording still runs, not only when it ends.
   EXPECT_EQ(Lines(path),
@@ -74,8 +76,10 @@ TEST_F(RecordingTest, WritesTheHeaderAndOneRowPerReadoutAsTheyCome) {
                 "speed_hz,speed_rpm,agc_percent,wall_time",
                 "50,1024,4096,90.00,1024,Magnet in range,2.50,150.0,56.3,"
                 "2024-05-01T12:34:56.789Z",
-                "100,,,,,No reply,,,,2024-05-01T12:34:56.839Z"}));
-  EXPECT_EQ(recording->Rows(), 2u);
+                "100,,,,,No reply,,,,2024-05-01T12:34:56.839Z",
+                "150,,,,,No readouts: the box is unplugged,,,,2024-05-01T12:34:56.889Z",
+                "200,,,,,\"Box \"\"A\"\", then B\",,,,2024-05-01T12:34:56.939Z"}));
+  EXPECT_EQ(recording->RowsWritten(), 4u);
   recording->Stop();
   recording->WaitUntilClosed();
   EXPECT_FALSE(recording->Failure());
@@ -132,7 +136,7 @@ TEST_F(RecordingTest, ADiskThatFallsTooFarBehindFailsTheRecording) {
   auto recording = Recording::Start(folder_ / "run.csv", 0, &failure, 16);
   ASSERT_NE(recording, nullptr);
   ASSERT_TRUE(recording->Failure());
-  EXPECT_EQ(*recording->Failure(), "the disk does not keep up with the readouts");
+  EXPECT_EQ(*recording->Failure(), "the disk does not keep up");
 }
 
 TEST_F(RecordingTest, OnlyAFolderTheSettingsFileGivesBackAsItIsIsRemembered) {

@@ -2,6 +2,7 @@
 // poll cycle in the chart, the stale marking, its state and place per box,
 // and a recording whose failure leaves the poll cycle running.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -129,6 +130,22 @@ TEST_F(ChartTest, AtStartUpTheChartOpensAsSavedForTheBoxAndOnlyLoadChangesThatAg
   form_->ButtonLoadDisplaySettings->click();
   EXPECT_TRUE(form_->Chart->isVisible());
   EXPECT_TRUE(form_->cbChart->isChecked());
+}
+
+TEST_F(ChartTest, TheSpanIsLoadedWithTheChartsOtherSettingsAndThenLeftToTheUser) {
+  AddBox("ORX001");
+  ASSERT_EQ(platform::IniSettingsFile(folder_ / "orvexa-interface.ini")
+                .WriteStrings("ORX001", {{"ChartSpan", "600"}}),
+            "");
+  Start();
+  Tick();
+  EXPECT_EQ(form_->Chart->SpanSeconds(), 600);
+  // Showing the panel loads the display settings; the span stays as chosen.
+  form_->Chart->CbSpan->setCurrentIndex(0);
+  form_->cbDisplay->click();
+  EXPECT_EQ(form_->Chart->SpanSeconds(), 10);
+  form_->ButtonLoadDisplaySettings->click();
+  EXPECT_EQ(form_->Chart->SpanSeconds(), 600);
 }
 
 TEST_F(ChartTest, TheChartFirstLiesWhollyOnTheScreenOfTheMainWindow) {

@@ -69,6 +69,7 @@ TEST_F(DisplaySettingsTest, SavingWritesEveryKeyInOrderInTheBoxesSection) {
   panel_->RadioButton2->setChecked(true);
   form_->Chart->move(200, 210);
   form_->Chart->resize(400, 380);
+  form_->Chart->SetSpanSeconds(600);
   form_->ButtonSaveDisplaySettings->click();
   // Outer sizes: the frame of 16 x 38 around the client area. The Chart
   // window's keys follow the nine of the main window and the panel.
@@ -77,7 +78,7 @@ TEST_F(DisplaySettingsTest, SavingWritesEveryKeyInOrderInTheBoxesSection) {
                                       "DisplayLeft=100", "SettingsHeight=500", "SettingsWidth=686",
                                       "DisplayHeight=348", "DisplayWidth=316", "Display=tacho",
                                       "Chart=0", "ChartTop=210", "ChartLeft=200", "ChartHeight=418",
-                                      "ChartWidth=416"}));
+                                      "ChartWidth=416", "ChartSpan=600"}));
   EXPECT_EQ(SectionLines("Port Options"), std::vector<std::string>{"Last Opened=ORX001"});
   EXPECT_TRUE(dialogs_.messages.empty());
 }

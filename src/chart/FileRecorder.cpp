@@ -1,0 +1,165 @@
+#include "chart/FileRecorder.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/Clock.h"
+#include "platform/PathText.h"
+#include "platform/UserDialogs.h"
+
+namespace orvexa::chart {
+
+namespace {
+
+std::string Count(std::uint64_t n) {
+  return std::to_string(n);
+}
+
+// What the file holds of the rows recorded.
+std::string FileHolds(const RecordedFile& file) {
+  const std::uint64_t written = file.RowsWritten();
+  const std::uint64_t taken = file.Writer().RowsTaken();
+  if (taken == 0) {
+    return "The file holds no rows.";
+  }
+  if (written == taken) {
+    return taken == 1 ? "The file holds the one row recorded."
+                      : "The file holds all " + Count(taken) + " rows recorded.";
+  }
+  return "The file holds " + Count(written) + " of the " + Count(taken) + " rows recorded.";
+}
+
+}  // namespace
+
+std::string FileRecorder::Named(const RecordedFile& file) const {
+  return "The " + noun_ + " to " + platform::PathText(file.Path());
+}
+
+FileRecorder::FileRecorder(platform::UserDialogs& dialogs, std::string noun, QObject* parent)
+    : QObject(parent), dialogs_(dialogs), noun_(std::move(noun)) {}
+
+FileRecorder::~FileRecorder() = default;
+
+void FileRecorder::Start(std::unique_ptr<RecordedFile> file) {
+  Stop();
+  running_ = std::move(file);
+  last_ = running_.get();
+  lastLetGo_.reset();
+}
+
+void FileRecorder::Stop() {
+  if (running_ != nullptr) {
+    running_->Stop();
+    closing_.push_back({std::move(running_)});
+  }
+}
+
+void FileRecorder::Check() {
+  if (running_ != nullptr && running_->Failure()) {
+    Stop();
+  }
+  for (auto closing = closing_.begin(); closing != closing_.end();) {
+    TellFailureOf(*closing);
+    if (!closing->file->Writer().Closed()) {
+      ++closing;
+      continue;
+    }
+    std::unique_ptr<RecordedFile> file = std::move(closing->file);
+    closing = closing_.erase(closing);
+    Let(std::move(file));
+  }
+}
+
+void FileRecorder::TellFailureOf(Closing& closing) {
+  const RecordedFile& file = *closing.file;
+  if (closing.failureTold || !file.Writer().WritingEnded()) {
+    return;
+  }
+  if (const std::optional<std::string> failure = file.Failure()) {
+    closing.failureTold = true;
+    Tell(Named(file) + " stopped: " + *failure + ". " + FileHolds(file));
+  }
+}
+
+void FileRecorder::Let(std::unique_ptr<RecordedFile> file) {
+  if (file.get() == last_) {
+    lastLetGo_ = StatusOf(*file, false);
+    last_ = nullptr;
+  }
+}
+
+RecorderStatus FileRecorder::StatusOf(const RecordedFile& file, bool running) {
+  const RecordingWriter& writer = file.Writer();
+  RecorderStatus status;
+  status.path = file.Path();
+  status.running = running;
+  status.closed = !running && writer.Closed();
+  // Read in this order, the rows written never pass the rows taken.
+  status.rowsWritten = writer.RowsWritten();
+  status.rowsWaiting = writer.RowsTaken() - status.rowsWritten;
+  status.failure = writer.Failure();
+  return status;
+}
+
+std::optional<RecorderStatus> FileRecorder::Status() const {
+  if (last_ != nullptr) {
+    return StatusOf(*last_, last_ == running_.get());
+  }
+  return lastLetGo_;
+}
+
+void FileRecorder::Tell(std::string text) {
+  toTell_.push_back(std::move(text));
+  // Not from inside the poll tick that handed the readout over: a modal box
+  // there would hold the poll cycle up until it is closed.
+  QTimer::singleShot(0, this, [this] { ShowTold(); });
+}
+
+void FileRecorder::ShowTold() {
+  // Each message once, also when a box shown here lets the event loop run
+  // the next call.
+  while (!toTell_.empty()) {
+    const std::string text = std::move(toTell_.front());
+    toTell_.erase(toTell_.begin());
+    dialogs_.ShowWarning("Error", text);
+  }
+}
+
+void FileRecorder::FinishForExit(platform::Clock& clock, std::uint32_t limitMs) {
+  Stop();
+  const std::uint32_t start = clock.TickCount();
+  for (const Closing& closing : closing_) {
+    // Unsigned arithmetic: a wrap of the tick count does no harm.
+    const std::uint32_t spent = std::min(clock.TickCount() - start, limitMs);
+    closing.file->Writer().WaitUntilClosedFor(clock, limitMs - spent);
+  }
+  Check();
+  for (Closing& closing : closing_) {
+    RecordedFile& file = *closing.file;
+    if (!closing.failureTold) {
+      const std::optional<std::string> failure = file.Failure();
+      toTell_.push_back(Named(file) +
+                        " could not be finished: " + (failure ? *failure + "; " : "") +
+                        "the disk did not take the rest within " + Count(limitMs / 1000) + " s. " +
+                        FileHolds(file));
+    }
+    // Nothing more is written; the program ends without waiting for it.
+    file.Writer().Abandon();
+    Let(std::move(closing.file));
+  }
+  closing_.clear();
+  ShowTold();
+}
+
+void FileRecorder::WaitUntilWritten() {
+  if (running_ != nullptr) {
+    running_->WaitUntilWritten();
+  }
+  for (const Closing& closing : closing_) {
+    closing.file->WaitUntilClosed();
+  }
+}
+
+}  // namespace orvexa::chart
