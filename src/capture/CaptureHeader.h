@@ -32,10 +32,6 @@ struct CaptureHeader {
 CaptureHeader HeaderForThisProgram(std::string program, std::string driver,
                                    std::optional<std::vector<std::string>> commandLine = {});
 
-// A wall-clock time in milliseconds since 1970 as ISO 8601 in UTC with
-// milliseconds: "2024-05-01T12:34:56.789Z".
-std::string UtcTimeText(std::int64_t epochMs);
-
 // The operating system's name and release, e.g. "Linux 6.1.0-18-amd64".
 std::string OperatingSystemText();
 
