@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvexa::capture {
@@ -35,6 +36,9 @@ CaptureHeader HeaderForThisProgram(std::string program, std::string driver,
 // A wall-clock time in milliseconds since 1970 as ISO 8601 in UTC with
 // milliseconds: "2024-05-01T12:34:56.789Z".
 std::string UtcTimeText(std::int64_t epochMs);
+// The time a text of that form gives, in milliseconds since 1970; nothing
+// when the text is not of that form or names no date.
+std::optional<std::int64_t> EpochMsOfUtcText(std::string_view text);
 
 // The operating system's name and release, e.g. "Linux 6.1.0-18-amd64".
 std::string OperatingSystemText();

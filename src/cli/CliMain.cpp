@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
   orvexa::cli::DescriptorOutput stdoutBuffer(1);
   std::ostream out(&stdoutBuffer);
 
-  // ORVEXA_VIRTUAL_TIME=1: the virtual box on virtual time, as fast as the
-  // computer goes and never late, for the tests of scripts.
+  // ORVEXA_VIRTUAL_TIME=1: the virtual box or a replay on virtual time, as
+  // fast as the computer goes and never late, for the tests of scripts (and
+  // --fast for one run).
   const char* virtualTimeValue = std::getenv("ORVEXA_VIRTUAL_TIME");
   const bool virtualTime = virtualTimeValue != nullptr && std::string(virtualTimeValue) == "1";
   orvexa::platform::SteadyClock steadyClock;
@@ -75,13 +76,13 @@ int main(int argc, char** argv) {
         // The box used last is remembered where the matching window
         // program remembers it.
         if (request.virtualBox) {
-          virtualDriver = std::make_unique<orvexa::sim::SimDriver>(clock);
+          virtualDriver = std::make_unique<orvexa::sim::SimDriver>(*request.clock);
           orvexa::cli::ApplyBench(request.bench, orvexa::sim::AddDemoBox(*virtualDriver));
           return {virtualDriver.get(), "",
                   orvexa::platform::LocateSettingsFile(folder / "orvexa-interface-demo")};
         }
         if (virtualTime) {
-          return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual only", {}};
+          return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual or --replay only", {}};
         }
         systemDriver = orvexa::ftdi::makeSystemDriver(
             request.kind.value_or(orvexa::ftdi::DefaultDriverKind()));
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
       .epochMsNow = orvexa::platform::EpochMsNow,
       .environmentDriver = environmentDriver != nullptr ? environmentDriver : "",
       .outError = [&stdoutBuffer] { return stdoutBuffer.Error(); },
+      .fastClock = &virtualClock,
+      .wrapLinkDriver = {},
   };
   return orvexa::cli::RunCli(arguments, environment);
 }

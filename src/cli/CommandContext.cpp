@@ -8,23 +8,6 @@
 
 namespace orvexa::cli {
 
-ftdi::FtDriver* CommandContext::Driver() {
-  if (!chosen_) {
-    const CommonOptions& common = invocation_.common;
-    choice_ = environment_.chooseDriver({common.virtualBox, common.driver, common.bench});
-    chosen_ = true;
-    if (!choice_.problem.empty()) {
-      Err() << "orvexa-cli: " << choice_.problem << '\n';
-    }
-  }
-  return choice_.driver;
-}
-
-const std::string& CommandContext::DriverProblem() {
-  Driver();
-  return choice_.problem;
-}
-
 bool CommandContext::OutputWritten() {
   Out().flush();
   if (Out()) {

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "capture/ReplayDriver.h"
 #include "chip/ConfigurationFile.h"
 #include "cli/CliEnvironment.h"
 #include "cli/CommandLine.h"
 #include "cli/ProgramCheck.h"
+#include "cli/ReplayFolder.h"
 #include "cli/Session.h"
 
 namespace orvexa::analysis {
 class JsonWriter;
+}
+
+namespace orvexa::capture {
+class LinkDriver;
 }
 
 namespace orvexa::cli {
@@ -20,8 +28,12 @@ namespace orvexa::cli {
 // What a command works with.
 class CommandContext {
  public:
-  CommandContext(CliEnvironment& environment, const Invocation& invocation)
-      : environment_(environment), invocation_(invocation) {}
+  // The run's environment is `environment` on the virtual clock for --fast,
+  // and with the capture's wall-clock time for a replay.
+  CommandContext(CliEnvironment& environment, const Invocation& invocation);
+  ~CommandContext();
+  CommandContext(const CommandContext&) = delete;
+  CommandContext& operator=(const CommandContext&) = delete;
 
   CliEnvironment& Environment() { return environment_; }
   const Invocation& Args() const { return invocation_; }
@@ -42,6 +54,20 @@ class CommandContext {
   ftdi::FtDriver* Driver();
   // Why the driver reaches no device, or empty.
   const std::string& DriverProblem();
+  // With --capture or --replay, makes the driver now, so that a capture file
+  // that cannot be written or a capture that cannot be replayed ends the run
+  // before anything is sent to a box: kExitSuccess, or kExitFailed with the
+  // reason on stderr.
+  int PrepareDriver();
+  // How the run replays its capture (--replay: following the program), and
+  // the folder of its settings file (else one of its own). Before
+  // PrepareDriver.
+  void ReplayWith(capture::ReplayMatching matching, ReplayFolder& folder);
+  // The replay the run talks to, or null.
+  capture::ReplayDriver* Replay();
+  // Ends a capture that runs (the end line written, the file closed) and
+  // tells on stderr why it stopped early when it did.
+  void EndCapture();
   // A session on the box the options name, opened; null with `exitCode` set
   // when it could not be opened (kExitInterrupted when asked to end
   // meanwhile).
@@ -75,11 +101,30 @@ class CommandContext {
 
  private:
   std::unique_ptr<Session> Opened(std::unique_ptr<Session> session, int& exitCode);
+  CliEnvironment RunEnvironment(const CliEnvironment& environment, const Invocation& invocation);
+  // The environment's driver for the options, its problem told on stderr.
+  DriverChoice ChooseOwnDriver();
+  // The settings file of a replay: in a folder of its own.
+  int ReplaySettings(platform::SettingsLocation& settings);
+  // The wall-clock time: in a replay, the capture's start and the time
+  // replayed since.
+  std::int64_t EpochMsNow(const std::function<std::int64_t()>& wallClock);
 
-  CliEnvironment& environment_;
+  CliEnvironment environment_;
   const Invocation& invocation_;
   DriverChoice choice_;
   bool chosen_ = false;
+  std::unique_ptr<capture::LinkDriver> linkDriver_;
+  capture::ReplayMatching replayMatching_ = capture::ReplayMatching::Following;
+  ReplayFolder* replayFolder_ = nullptr;
+  std::unique_ptr<ReplayFolder> ownReplayFolder_;
+  // Where a replay's wall-clock time starts: the capture's start, and the
+  // clock's counter when the replay began.
+  struct ReplayStart {
+    std::int64_t epochMs = 0;
+    std::int64_t count = 0;
+  };
+  std::optional<ReplayStart> replayStart_;
   bool readerGone_ = false;
   bool outputFailureTold_ = false;
   std::string failedSerial_;
@@ -98,6 +143,12 @@ int ZeroCommand(CommandContext& context);
 int ProgramCommand(CommandContext& context);
 int VerifyCommand(CommandContext& context);
 int LabCommand(CommandContext& context);
+int ReplayCommand(CommandContext& context);
+
+// Runs the context's command as orvexa-cli runs a parsed command line past
+// --help and --version: its options checked, the driver prepared, the
+// command, and the end every run shares.
+int RunInvocation(CommandContext& context);
 
 // The configuration file `fileName` read and checked whole: its content,
 // or kExitUsage with the reason on stderr when it is no configuration file

@@ -1,0 +1,201 @@
+// The driver a command talks through: the one the options choose, or the
+// replay of a capture in its place, with a capture of every call over
+// either; and the run's clock and wall-clock time that go with it.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "capture/AbsentDriver.h"
+#include "capture/CaptureHeader.h"
+#include "capture/LinkDriver.h"
+#include "cli/Commands.h"
+#include "platform/PathText.h"
+
+namespace orvexa::cli {
+
+namespace {
+
+constexpr std::uint64_t kBytesPerMiB = std::uint64_t{1} << 20;
+constexpr std::int64_t kMsPerSecond = 1000;
+
+// The serial number the captured run asked to open first, or empty.
+std::string FirstOpenedSerial(const capture::Capture& captured) {
+  const auto open = std::find_if(
+      captured.calls.begin(), captured.calls.end(),
+      [](const capture::DriverCall& call) { return call.kind == capture::CallKind::OpenEx; });
+  return open != captured.calls.end() ? open->serialNumber : std::string();
+}
+
+}  // namespace
+
+CommandContext::CommandContext(CliEnvironment& environment, const Invocation& invocation)
+    : environment_(RunEnvironment(environment, invocation)), invocation_(invocation) {}
+
+CommandContext::~CommandContext() = default;
+
+CliEnvironment CommandContext::RunEnvironment(const CliEnvironment& environment,
+                                              const Invocation& invocation) {
+  const CommonOptions& common = invocation.common;
+  platform::Clock& clock =
+      common.fast && environment.fastClock != nullptr ? *environment.fastClock : environment.clock;
+  std::function<std::int64_t()> epochMsNow = environment.epochMsNow;
+  if (common.replay) {
+    epochMsNow = [this, wallClock = environment.epochMsNow] { return EpochMsNow(wallClock); };
+  }
+  return {.out = environment.out,
+          .err = environment.err,
+          .clock = clock,
+          .chooseDriver = environment.chooseDriver,
+          .stop = environment.stop,
+          .epochMsNow = std::move(epochMsNow),
+          .environmentDriver = environment.environmentDriver,
+          .outError = environment.outError,
+          .fastClock = environment.fastClock,
+          .wrapLinkDriver = environment.wrapLinkDriver};
+}
+
+std::int64_t CommandContext::EpochMsNow(const std::function<std::int64_t()>& wallClock) {
+  if (!replayStart_) {
+    return wallClock ? wallClock() : 0;
+  }
+  platform::Clock& clock = environment_.clock;
+  const std::int64_t counts = clock.HighResCounter() - replayStart_->count;
+  const std::int64_t frequency = clock.HighResFrequency();
+  return replayStart_->epochMs + counts / frequency * kMsPerSecond +
+         counts % frequency * kMsPerSecond / frequency;
+}
+
+DriverChoice CommandContext::ChooseOwnDriver() {
+  const CommonOptions& common = invocation_.common;
+  DriverChoice choice = environment_.chooseDriver(
+      {common.virtualBox, common.driver, common.bench, &environment_.clock});
+  if (!choice.problem.empty()) {
+    Err() << "orvexa-cli: " << choice.problem << '\n';
+  }
+  return choice;
+}
+
+ftdi::FtDriver* CommandContext::Driver() {
+  if (!chosen_) {
+    chosen_ = true;
+    choice_ = ChooseOwnDriver();
+    if (choice_.driver != nullptr && environment_.wrapLinkDriver) {
+      choice_.driver = &environment_.wrapLinkDriver(*choice_.driver);
+    }
+  }
+  return choice_.driver;
+}
+
+const std::string& CommandContext::DriverProblem() {
+  Driver();
+  return choice_.problem;
+}
+
+void CommandContext::ReplayWith(capture::ReplayMatching matching, ReplayFolder& folder) {
+  replayMatching_ = matching;
+  replayFolder_ = &folder;
+}
+
+capture::ReplayDriver* CommandContext::Replay() {
+  return linkDriver_ ? linkDriver_->Replay() : nullptr;
+}
+
+int CommandContext::ReplaySettings(platform::SettingsLocation& settings) {
+  if (replayFolder_ == nullptr) {
+    std::string error;
+    ownReplayFolder_ = ReplayFolder::Make(error);
+    if (!ownReplayFolder_) {
+      return Fail(kExitFailed, error);
+    }
+    replayFolder_ = ownReplayFolder_.get();
+  }
+  settings = replayFolder_->Settings(FirstOpenedSerial(Replay()->Captured()));
+  return kExitSuccess;
+}
+
+int CommandContext::PrepareDriver() {
+  const CommonOptions& common = invocation_.common;
+  if (chosen_ || (!common.capture && !common.replay)) {
+    return kExitSuccess;
+  }
+  chosen_ = true;
+  capture::LinkCaptureOptions options;
+  // A replay wraps no driver of the computer's: the system driver is not
+  // even looked for, so nothing can reach a box.
+  capture::AbsentDriver noDevice;
+  ftdi::FtDriver* own = &noDevice;
+  if (common.replay) {
+    options.replayFile = platform::PathFromText(*common.replay);
+    options.matching = replayMatching_;
+  } else {
+    choice_ = ChooseOwnDriver();
+    if (choice_.driver == nullptr) {
+      return kExitSuccess;  // the command tells that there is no box
+    }
+    own = choice_.driver;
+  }
+  if (common.capture) {
+    options.captureFile = platform::PathFromText(*common.capture);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(options.captureFile, error))) {
+      choice_.driver = nullptr;
+      return Fail(kExitFailed,
+                  "--capture: " + *common.capture + " exists already; not overwritten");
+    }
+    if (common.captureLimitMiB) {
+      options.captureSizeLimitBytes = *common.captureLimitMiB * kBytesPerMiB;
+    }
+    std::vector<std::string> commandLine{"orvexa-cli"};
+    commandLine.insert(commandLine.end(), invocation_.arguments.begin(),
+                       invocation_.arguments.end());
+    options.header =
+        capture::HeaderForThisProgram("orvexa-cli", DriverName(common), std::move(commandLine));
+    options.header.started = capture::UtcTimeText(environment_.epochMsNow());
+  }
+  // A replay that leaves its capture is told at once; a strict one is told
+  // by the check. A capture that stops early is told on the writer thread,
+  // where stderr is not to be written: EndCapture tells it.
+  const std::thread::id runThread = std::this_thread::get_id();
+  const auto notice = [this, runThread](const std::string& message) {
+    if (std::this_thread::get_id() == runThread &&
+        replayMatching_ == capture::ReplayMatching::Following) {
+      Note(message);
+    }
+  };
+  capture::LinkDriver::Made made =
+      capture::LinkDriver::Make(options, *own, environment_.clock, notice);
+  if (!made.driver) {
+    choice_ = {nullptr, made.error, {}};
+    return Fail(kExitFailed, made.error);
+  }
+  linkDriver_ = std::move(made.driver);
+  if (capture::ReplayDriver* replay = linkDriver_->Replay()) {
+    choice_ = {};
+    if (const int failed = ReplaySettings(choice_.settings); failed != kExitSuccess) {
+      return failed;
+    }
+    if (const auto started = capture::EpochMsOfUtcText(replay->Captured().header.started)) {
+      replayStart_ = ReplayStart{*started, environment_.clock.HighResCounter()};
+    }
+  }
+  choice_.driver = &linkDriver_->Driver();
+  if (environment_.wrapLinkDriver) {
+    choice_.driver = &environment_.wrapLinkDriver(*choice_.driver);
+  }
+  return kExitSuccess;
+}
+
+void CommandContext::EndCapture() {
+  if (!linkDriver_) {
+    return;
+  }
+  capture::CaptureDriver& capture = linkDriver_->Capture();
+  capture.Stop();
+  if (const std::optional<std::string> stopped = capture.StopMessage()) {
+    Err() << "orvexa-cli: " << *stopped << '\n';
+  }
+}
+
+}  // namespace orvexa::cli
