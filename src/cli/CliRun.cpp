@@ -275,9 +275,6 @@ int RunInvocation(CommandContext& context) {
   if (!spec->csv && invocation.common.format == OutputFormat::Csv) {
     return context.Usage(std::string(spec->name) + " prints text or json, not csv");
   }
-  if (const int prepared = context.PrepareDriver(); prepared != kExitSuccess) {
-    return prepared;
-  }
   return RunCommand(context, *spec);
 }
 

@@ -29,7 +29,7 @@ bool CommandContext::OutputWritten() {
 std::unique_ptr<Session> CommandContext::OpenBox(int& exitCode, Session::SupplyAnswer answer) {
   ftdi::FtDriver* driver = Driver();
   if (driver == nullptr) {
-    exitCode = kExitNoBox;
+    exitCode = NoDriverExitCode();
     failedReason_ = choice_.problem;
     return nullptr;
   }

@@ -49,19 +49,18 @@ class CommandContext {
   // interruption instead).
   bool OutputWritten();
 
-  // The driver the options ask for; null (with the reason on stderr) when it
-  // reaches no device.
+  // The driver the options ask for: the computer's, or with --replay the
+  // capture's replay, with --capture a capture over either. Null (with the
+  // reason on stderr) when it reaches no device or the capture cannot be
+  // written or replayed; then nothing was sent to a box.
   ftdi::FtDriver* Driver();
   // Why the driver reaches no device, or empty.
   const std::string& DriverProblem();
-  // With --capture or --replay, makes the driver now, so that a capture file
-  // that cannot be written or a capture that cannot be replayed ends the run
-  // before anything is sent to a box: kExitSuccess, or kExitFailed with the
-  // reason on stderr.
-  int PrepareDriver();
+  // The exit code of a run without a driver: kExitNoBox, or kExitFailed when
+  // the capture cannot be written or replayed.
+  int NoDriverExitCode() const { return noDriverExitCode_; }
   // How the run replays its capture (--replay: following the program), and
-  // the folder of its settings file (else one of its own). Before
-  // PrepareDriver.
+  // the folder of its settings file (else one of its own). Before Driver.
   void ReplayWith(capture::ReplayMatching matching, ReplayFolder& folder);
   // The replay the run talks to, or null.
   capture::ReplayDriver* Replay();
@@ -104,8 +103,8 @@ class CommandContext {
   CliEnvironment RunEnvironment(const CliEnvironment& environment, const Invocation& invocation);
   // The environment's driver for the options, its problem told on stderr.
   DriverChoice ChooseOwnDriver();
-  // The settings file of a replay: in a folder of its own.
-  int ReplaySettings(platform::SettingsLocation& settings);
+  // The driver of a run that captures or replays.
+  DriverChoice MakeLinkDriver();
   // The wall-clock time: in a replay, the capture's start and the time
   // replayed since.
   std::int64_t EpochMsNow(const std::function<std::int64_t()>& wallClock);
@@ -114,6 +113,7 @@ class CommandContext {
   const Invocation& invocation_;
   DriverChoice choice_;
   bool chosen_ = false;
+  int noDriverExitCode_ = kExitNoBox;
   std::unique_ptr<capture::LinkDriver> linkDriver_;
   capture::ReplayMatching replayMatching_ = capture::ReplayMatching::Following;
   ReplayFolder* replayFolder_ = nullptr;
@@ -146,8 +146,8 @@ int LabCommand(CommandContext& context);
 int ReplayCommand(CommandContext& context);
 
 // Runs the context's command as orvexa-cli runs a parsed command line past
-// --help and --version: its options checked, the driver prepared, the
-// command, and the end every run shares.
+// --help and --version: its options checked, the command, and the end every
+// run shares.
 int RunInvocation(CommandContext& context);
 
 // The configuration file `fileName` read and checked whole: its content,

@@ -80,7 +80,8 @@ DriverChoice CommandContext::ChooseOwnDriver() {
 ftdi::FtDriver* CommandContext::Driver() {
   if (!chosen_) {
     chosen_ = true;
-    choice_ = ChooseOwnDriver();
+    const CommonOptions& common = invocation_.common;
+    choice_ = common.capture || common.replay ? MakeLinkDriver() : ChooseOwnDriver();
     if (choice_.driver != nullptr && environment_.wrapLinkDriver) {
       choice_.driver = &environment_.wrapLinkDriver(*choice_.driver);
     }
@@ -102,25 +103,14 @@ capture::ReplayDriver* CommandContext::Replay() {
   return linkDriver_ ? linkDriver_->Replay() : nullptr;
 }
 
-int CommandContext::ReplaySettings(platform::SettingsLocation& settings) {
-  if (replayFolder_ == nullptr) {
-    std::string error;
-    ownReplayFolder_ = ReplayFolder::Make(error);
-    if (!ownReplayFolder_) {
-      return Fail(kExitFailed, error);
-    }
-    replayFolder_ = ownReplayFolder_.get();
-  }
-  settings = replayFolder_->Settings(FirstOpenedSerial(Replay()->Captured()));
-  return kExitSuccess;
-}
-
-int CommandContext::PrepareDriver() {
+DriverChoice CommandContext::MakeLinkDriver() {
   const CommonOptions& common = invocation_.common;
-  if (chosen_ || (!common.capture && !common.replay)) {
-    return kExitSuccess;
-  }
-  chosen_ = true;
+  DriverChoice choice;
+  const auto failed = [&](const std::string& reason) {
+    Fail(kExitFailed, reason);
+    noDriverExitCode_ = kExitFailed;
+    return DriverChoice{nullptr, reason, {}};
+  };
   capture::LinkCaptureOptions options;
   // A replay wraps no driver of the computer's: the system driver is not
   // even looked for, so nothing can reach a box.
@@ -130,19 +120,17 @@ int CommandContext::PrepareDriver() {
     options.replayFile = platform::PathFromText(*common.replay);
     options.matching = replayMatching_;
   } else {
-    choice_ = ChooseOwnDriver();
-    if (choice_.driver == nullptr) {
-      return kExitSuccess;  // the command tells that there is no box
+    choice = ChooseOwnDriver();
+    if (choice.driver == nullptr) {
+      return choice;  // the command tells that there is no box
     }
-    own = choice_.driver;
+    own = choice.driver;
   }
   if (common.capture) {
     options.captureFile = platform::PathFromText(*common.capture);
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(options.captureFile, error))) {
-      choice_.driver = nullptr;
-      return Fail(kExitFailed,
-                  "--capture: " + *common.capture + " exists already; not overwritten");
+      return failed("--capture: " + *common.capture + " exists already; not overwritten");
     }
     if (common.captureLimitMiB) {
       options.captureSizeLimitBytes = *common.captureLimitMiB * kBytesPerMiB;
@@ -167,24 +155,25 @@ int CommandContext::PrepareDriver() {
   capture::LinkDriver::Made made =
       capture::LinkDriver::Make(options, *own, environment_.clock, notice);
   if (!made.driver) {
-    choice_ = {nullptr, made.error, {}};
-    return Fail(kExitFailed, made.error);
+    return failed(made.error);
   }
   linkDriver_ = std::move(made.driver);
   if (capture::ReplayDriver* replay = linkDriver_->Replay()) {
-    choice_ = {};
-    if (const int failed = ReplaySettings(choice_.settings); failed != kExitSuccess) {
-      return failed;
+    if (replayFolder_ == nullptr) {
+      std::string error;
+      ownReplayFolder_ = ReplayFolder::Make(error);
+      if (!ownReplayFolder_) {
+        return failed(error);
+      }
+      replayFolder_ = ownReplayFolder_.get();
     }
+    choice.settings = replayFolder_->Settings(FirstOpenedSerial(replay->Captured()));
     if (const auto started = capture::EpochMsOfUtcText(replay->Captured().header.started)) {
       replayStart_ = ReplayStart{*started, environment_.clock.HighResCounter()};
     }
   }
-  choice_.driver = &linkDriver_->Driver();
-  if (environment_.wrapLinkDriver) {
-    choice_.driver = &environment_.wrapLinkDriver(*choice_.driver);
-  }
-  return kExitSuccess;
+  choice.driver = &linkDriver_->Driver();
+  return choice;
 }
 
 void CommandContext::EndCapture() {
