@@ -106,7 +106,7 @@ std::vector<Scenario> Scenarios() {
   using sim::ReplyFault;
   return {
       {"lost-replies.capture.jsonl",
-       "readouts of which two got no reply and one came too late",
+       "readouts of which two got no reply and one a reply 5 s late",
        {"read", "--count", "20", "--interval", "50", "--format", "csv"},
        {},
        {{400, ReadoutFault(ReplyFault::Drop, 2)}, {800, ReadoutFault(ReplyFault::Delay, 1)}}},
