@@ -6,6 +6,7 @@
 
 #include "cli/CliEnvironment.h"
 #include "cli/DescriptorOutput.h"
+#include "cli/WallClockOn.h"
 #include "ftdi/SystemDriver.h"
 #include "platform/ExecutablePath.h"
 #include "platform/IsoTime.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
   orvexa::platform::VirtualClock virtualClock;
   orvexa::platform::Clock& clock =
       virtualTime ? static_cast<orvexa::platform::Clock&>(virtualClock) : steadyClock;
+  // On virtual time the wall clock goes with it, so that a readout's
+  // wall_time keeps step with its time_ms.
+  const orvexa::cli::WallClockOn virtualWallClock(virtualClock, orvexa::platform::EpochMsNow());
   const std::filesystem::path folder =
       orvexa::platform::ExecutablePath(argc > 0 ? argv[0] : "orvexa-cli").parent_path();
   std::unique_ptr<orvexa::sim::SimDriver> virtualDriver;
@@ -90,7 +94,9 @@ int main(int argc, char** argv) {
                 orvexa::platform::LocateSettingsFile(folder / "orvexa-interface")};
       },
       .stop = &stopRequested,
-      .epochMsNow = orvexa::platform::EpochMsNow,
+      .epochMsNow = virtualTime ? std::function<std::int64_t()>(
+                                      [&virtualWallClock] { return virtualWallClock.EpochMs(); })
+                                : orvexa::platform::EpochMsNow,
       .environmentDriver = environmentDriver != nullptr ? environmentDriver : "",
       .outError = [&stdoutBuffer] { return stdoutBuffer.Error(); },
       .fastClock = &virtualClock,

@@ -14,6 +14,7 @@
 #include "cli/ProgramCheck.h"
 #include "cli/ReplayFolder.h"
 #include "cli/Session.h"
+#include "cli/WallClockOn.h"
 
 namespace orvexa::analysis {
 class JsonWriter;
@@ -106,9 +107,14 @@ class CommandContext {
   // The driver of a run that captures or replays.
   DriverChoice MakeLinkDriver();
   // The wall-clock time: in a replay, the capture's start and the time
-  // replayed since.
+  // replayed since; on virtual time, the start and the virtual time since.
   std::int64_t EpochMsNow(const std::function<std::int64_t()>& wallClock);
 
+  // The wall-clock time of a run on virtual time (--fast), and of a replay:
+  // from the capture's start. Before environment_, whose making sets the
+  // first.
+  std::optional<WallClockOn> fastWallClock_;
+  std::optional<WallClockOn> replayWallClock_;
   CliEnvironment environment_;
   const Invocation& invocation_;
   DriverChoice choice_;
@@ -118,13 +124,6 @@ class CommandContext {
   capture::ReplayMatching replayMatching_ = capture::ReplayMatching::Following;
   ReplayFolder* replayFolder_ = nullptr;
   std::unique_ptr<ReplayFolder> ownReplayFolder_;
-  // Where a replay's wall-clock time starts: the capture's start, and the
-  // clock's counter when the replay began.
-  struct ReplayStart {
-    std::int64_t epochMs = 0;
-    std::int64_t count = 0;
-  };
-  std::optional<ReplayStart> replayStart_;
   bool readerGone_ = false;
   bool outputFailureTold_ = false;
   std::string failedSerial_;

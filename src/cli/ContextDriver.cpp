@@ -18,7 +18,6 @@ namespace orvexa::cli {
 namespace {
 
 constexpr std::uint64_t kBytesPerMiB = std::uint64_t{1} << 20;
-constexpr std::int64_t kMsPerSecond = 1000;
 
 // The serial number the captured run asked to open first, or empty.
 std::string FirstOpenedSerial(const capture::Capture& captured) {
@@ -38,10 +37,14 @@ CommandContext::~CommandContext() = default;
 CliEnvironment CommandContext::RunEnvironment(const CliEnvironment& environment,
                                               const Invocation& invocation) {
   const CommonOptions& common = invocation.common;
-  platform::Clock& clock =
-      common.fast && environment.fastClock != nullptr ? *environment.fastClock : environment.clock;
+  const bool fast = common.fast && environment.fastClock != nullptr &&
+                    environment.fastClock != &environment.clock;
+  platform::Clock& clock = fast ? *environment.fastClock : environment.clock;
+  if (fast && environment.epochMsNow) {
+    fastWallClock_.emplace(clock, environment.epochMsNow());
+  }
   std::function<std::int64_t()> epochMsNow = environment.epochMsNow;
-  if (common.replay) {
+  if (fast || common.replay) {
     epochMsNow = [this, wallClock = environment.epochMsNow] { return EpochMsNow(wallClock); };
   }
   return {.out = environment.out,
@@ -57,14 +60,13 @@ CliEnvironment CommandContext::RunEnvironment(const CliEnvironment& environment,
 }
 
 std::int64_t CommandContext::EpochMsNow(const std::function<std::int64_t()>& wallClock) {
-  if (!replayStart_) {
-    return wallClock ? wallClock() : 0;
+  if (replayWallClock_) {
+    return replayWallClock_->EpochMs();
   }
-  platform::Clock& clock = environment_.clock;
-  const std::int64_t counts = clock.HighResCounter() - replayStart_->count;
-  const std::int64_t frequency = clock.HighResFrequency();
-  return replayStart_->epochMs + counts / frequency * kMsPerSecond +
-         counts % frequency * kMsPerSecond / frequency;
+  if (fastWallClock_) {
+    return fastWallClock_->EpochMs();
+  }
+  return wallClock ? wallClock() : 0;
 }
 
 DriverChoice CommandContext::ChooseOwnDriver() {
@@ -169,7 +171,7 @@ DriverChoice CommandContext::MakeLinkDriver() {
     }
     choice.settings = replayFolder_->Settings(FirstOpenedSerial(replay->Captured()));
     if (const auto started = capture::EpochMsOfUtcText(replay->Captured().header.started)) {
-      replayStart_ = ReplayStart{*started, environment_.clock.HighResCounter()};
+      replayWallClock_.emplace(environment_.clock, *started);
     }
   }
   choice.driver = &linkDriver_->Driver();
