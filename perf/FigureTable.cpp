@@ -157,9 +157,16 @@ std::vector<Figure> FiguresOf(const PerfResults& results, const PerfOptions& opt
     AddRecording(figures, results.recording);
     return figures;
   }
+  if (options.captureReplayOnly) {
+    AddCaptureHour(figures, results.captureHour);
+    return figures;
+  }
   AddStartup(figures, results);
   if (results.refreshRan) {
     AddRefresh(figures, results, options);
+  }
+  if (options.captureCost) {
+    AddCaptureCost(figures, results.captureCost);
   }
   if (results.panelTimed) {
     AddPanel(figures, results);
