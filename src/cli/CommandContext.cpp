@@ -99,9 +99,13 @@ void CommandContext::Note(std::string_view text) {
 }
 
 int CommandContext::Interruption(std::string_view detail) {
-  Err() << "orvexa-cli: interrupted"
-        << (readerGone_ && !StopRequested() ? " (the output's reader has gone)" : "") << detail
-        << '\n';
+  const char* why = "";
+  if (!StopRequested()) {
+    why = readerGone_    ? " (the output's reader has gone)"
+          : ReplayLeft() ? " (the replay has left its capture)"
+                         : "";
+  }
+  Err() << "orvexa-cli: interrupted" << why << detail << '\n';
   return kExitInterrupted;
 }
 

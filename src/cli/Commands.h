@@ -42,9 +42,14 @@ class CommandContext {
   std::ostream& Err() { return environment_.err; }
   OutputFormat Format() const { return invocation_.common.format; }
   bool StopRequested() const { return environment_.stop != nullptr && environment_.stop->load(); }
-  // Asked to end: a signal, or stdout's reader has gone. A long run ends at
-  // its next step and returns kExitInterrupted.
-  bool Interrupted() { return StopRequested() || readerGone_; }
+  // Asked to end: a signal, stdout's reader has gone, or the replay of
+  // `replay FILE` has left its capture. A long run ends at its next step and
+  // returns kExitInterrupted.
+  bool Interrupted() { return StopRequested() || readerGone_ || ReplayLeft(); }
+  // The run replays a capture's own command (replay FILE), and the replay
+  // has left the capture: the command ends there, as the captured run did
+  // (one that reads until stopped would otherwise go on for ever).
+  bool ReplayLeft() const;
   // Flushes stdout; true when everything written so far reached it. The
   // first failure is told on stderr (a reader that has gone counts as an
   // interruption instead).
@@ -60,8 +65,9 @@ class CommandContext {
   // The exit code of a run without a driver: kExitNoBox, or kExitFailed when
   // the capture cannot be written or replayed.
   int NoDriverExitCode() const { return noDriverExitCode_; }
-  // How the run replays its capture (--replay: following the program), and
-  // the folder of its settings file (else one of its own). Before Driver.
+  // The run replays its capture's own command: how (--replay: following the
+  // program), the folder of its settings file (else one of its own), and to
+  // end when the replay leaves the capture. Before Driver.
   void ReplayWith(capture::ReplayMatching matching, ReplayFolder& folder);
   // The replay the run talks to, or null.
   capture::ReplayDriver* Replay();
@@ -122,6 +128,8 @@ class CommandContext {
   int noDriverExitCode_ = kExitNoBox;
   std::unique_ptr<capture::LinkDriver> linkDriver_;
   capture::ReplayMatching replayMatching_ = capture::ReplayMatching::Following;
+  capture::ReplayDriver* replay_ = nullptr;
+  bool endWithCapture_ = false;
   ReplayFolder* replayFolder_ = nullptr;
   std::unique_ptr<ReplayFolder> ownReplayFolder_;
   bool readerGone_ = false;

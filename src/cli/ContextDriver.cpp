@@ -99,10 +99,15 @@ const std::string& CommandContext::DriverProblem() {
 void CommandContext::ReplayWith(capture::ReplayMatching matching, ReplayFolder& folder) {
   replayMatching_ = matching;
   replayFolder_ = &folder;
+  endWithCapture_ = true;
 }
 
 capture::ReplayDriver* CommandContext::Replay() {
-  return linkDriver_ ? linkDriver_->Replay() : nullptr;
+  return replay_;
+}
+
+bool CommandContext::ReplayLeft() const {
+  return endWithCapture_ && replay_ != nullptr && replay_->LeaveMessage().has_value();
 }
 
 DriverChoice CommandContext::MakeLinkDriver() {
@@ -160,7 +165,8 @@ DriverChoice CommandContext::MakeLinkDriver() {
     return failed(made.error);
   }
   linkDriver_ = std::move(made.driver);
-  if (capture::ReplayDriver* replay = linkDriver_->Replay()) {
+  replay_ = linkDriver_->Replay();
+  if (capture::ReplayDriver* replay = replay_) {
     if (replayFolder_ == nullptr) {
       std::string error;
       ownReplayFolder_ = ReplayFolder::Make(error);

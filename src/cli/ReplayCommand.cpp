@@ -152,7 +152,8 @@ int ReplayCommand(CommandContext& context) {
   replayed.ReplayWith(check ? capture::ReplayMatching::Strict : capture::ReplayMatching::Following,
                       *folder);
   const int exitCode = RunInvocation(replayed);
-  if (!check || exitCode == kExitInterrupted) {
+  // Stopped by a signal (not by the replay leaving its capture): no verdict.
+  if (!check || context.StopRequested()) {
     return exitCode;
   }
   const capture::ReplayDriver* replay = replayed.Replay();

@@ -230,6 +230,59 @@ TEST_F(CaptureReplay, AChangedWriteOrderFailsTheCheckNamingTheFirstDifferingExch
       << result.err;
 }
 
+// Counts the calls through it and asks the run to stop at the call `at`.
+class StopAtCall final : public ftdi::ForwardingDriver {
+ public:
+  StopAtCall(ftdi::FtDriver& inner, std::atomic<bool>& stop, int at)
+      : ftdi::ForwardingDriver(inner), stop_(stop), at_(at) {}
+
+  FT_STATUS GetQueueStatus(FT_HANDLE handle, std::uint32_t* rxBytes) override {
+    if (++calls_ == at_) {
+      stop_ = true;
+    }
+    return ftdi::ForwardingDriver::GetQueueStatus(handle, rxBytes);
+  }
+
+ private:
+  std::atomic<bool>& stop_;
+  int at_;
+  int calls_ = 0;
+};
+
+TEST_F(CaptureReplay, TheReplayOfARunThatReadUntilStoppedEndsWhereTheCaptureEnds) {
+  // read --count 0, stopped by Ctrl-C after some readouts.
+  StopAtCall stopping(driver_, stop_, 40);
+  runDriver_ = &stopping;
+  const std::string capture = File("endless.jsonl").string();
+  ASSERT_EQ(Run({"--virtual", "--capture", capture, "read", "--count", "0"}).exitCode, 130);
+  stop_ = false;
+  // Should a replay not end by itself, it is stopped here, far past the
+  // capture's end, and fails the test rather than hanging it.
+  std::unique_ptr<StopAtCall> guard;
+  wrapLinkDriver_ = [&](ftdi::FtDriver& driver) -> ftdi::FtDriver& {
+    guard = std::make_unique<StopAtCall>(driver, stop_, 10'000);
+    return *guard;
+  };
+
+  // The replay cannot ask to stop as the user did: the check fails there.
+  const Result checked = Run({"replay", capture, "--check"});
+  EXPECT_EQ(checked.exitCode, 1) << checked.err;
+  EXPECT_NE(checked.err.find("interrupted (the replay has left its capture) after "),
+            std::string::npos)
+      << checked.err;
+  EXPECT_NE(checked.err.find("replay check failed: call "), std::string::npos) << checked.err;
+  EXPECT_FALSE(stop_);
+
+  const Result replayed = Run({"replay", capture});
+  EXPECT_EQ(replayed.exitCode, 130) << replayed.err;
+  EXPECT_NE(replayed.err.find("orvexa-cli: Replay left the capture at "), std::string::npos)
+      << replayed.err;
+  EXPECT_NE(replayed.err.find("interrupted (the replay has left its capture) after "),
+            std::string::npos)
+      << replayed.err;
+  EXPECT_FALSE(stop_);
+}
+
 TEST_F(CaptureReplay, TheReplayedCommandReadsItsFileBesideTheCaptureAndWritesNothingOfTheRun) {
   ASSERT_EQ(Run({"--virtual", "--capture", File("program.jsonl").string(), "program",
                  File("chip.orx").string(), "--audit", File("audit.log").string()})
