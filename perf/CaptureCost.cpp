@@ -1,6 +1,5 @@
 #include "CaptureCost.h"
 
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -14,13 +13,6 @@ namespace {
 
 constexpr double kCostRatioGoal = 1.1;
 constexpr double kSecondsPerHour = 3600.0;
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 }  // namespace
 
@@ -110,14 +102,15 @@ void AddCaptureCost(std::vector<Figure>& figures, const CaptureCostFigures& cost
   const double without = cost.cpuSecondsWithout / cost.wallSecondsWithout;
   const double with = cost.cpuSecondsWith / cost.wallSecondsWith;
   const double ratio = without > 0 ? with / without : 0.0;
-  figures.push_back({Format("CPU seconds per wall second with a capture and without (%d stretches "
-                            "of each, %.0f s and %.0f s)",
-                            cost.stretches, cost.wallSecondsWith, cost.wallSecondsWithout),
-                     Format("%.4f and %.4f: ratio %.3f", with, without, ratio), "<= 1.1",
-                     ratio <= kCostRatioGoal});
+  figures.push_back(
+      {FigureText("CPU seconds per wall second with a capture and without (%d stretches "
+                  "of each, %.0f s and %.0f s)",
+                  cost.stretches, cost.wallSecondsWith, cost.wallSecondsWithout),
+       FigureText("%.4f and %.4f: ratio %.3f", with, without, ratio), "<= 1.1",
+       ratio <= kCostRatioGoal});
   figures.push_back({"  the capture's size per hour of this run",
-                     Format("%.1f MiB", static_cast<double>(cost.bytes) / (1024.0 * 1024.0) *
-                                            kSecondsPerHour / cost.wallSecondsWith),
+                     FigureText("%.1f MiB", static_cast<double>(cost.bytes) / (1024.0 * 1024.0) *
+                                                kSecondsPerHour / cost.wallSecondsWith),
                      "", std::nullopt});
 }
 

@@ -6,15 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 
 #include "FigureTable.h"
+#include "VirtualBoxLink.h"
 #include "capture/CaptureDriver.h"
 #include "capture/CaptureReader.h"
 #include "capture/ReplayDriver.h"
 #include "link/InterfaceLink.h"
 #include "platform/SettingsLocation.h"
-#include "platform/UserDialogs.h"
 #include "platform/VirtualClock.h"
 #include "sim/DemoBox.h"
 #include "sim/SimDriver.h"
@@ -28,20 +27,6 @@ constexpr std::uint32_t kTickMs = 50;
 constexpr std::uint32_t kOnceASecondMs = 1000;
 constexpr std::uint64_t kTicksASecond = kOnceASecondMs / kTickMs;
 constexpr double kReplayGoalSeconds = 30.0;
-
-// The link's messages, if any, go to the terminal.
-class PrintedDialogs final : public platform::UserDialogs {
- public:
-  void ShowMessage(const platform::UserMessage& message) override {
-    std::cerr << message.text << '\n';
-  }
-  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions&) override {
-    return std::nullopt;
-  }
-};
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -60,16 +45,9 @@ std::vector<std::uint16_t> PollFor(ftdi::FtDriver& driver, platform::VirtualCloc
                            platform::SettingsBesideExecutable(folder / "orvexa-perf"));
   std::vector<std::uint16_t> readouts;
   readouts.reserve(ticks);
-  link.ListDevices(false);
-  if (!link.ConnectInterface()) {
+  if (!OpenTheChip(link, state).empty()) {
     return readouts;
   }
-  link.PowerOn();
-  if (!link.ScanBus() || state.FoundAddresses.size() != 1) {
-    return readouts;
-  }
-  state.ChipAddress = state.FoundAddresses.front();
-  link.ReadAllRegisters(state.ChipAddress);
   std::uint32_t due = clock.TickCount();
   for (std::uint64_t i = 0; i < ticks; ++i) {
     due += kTickMs;
@@ -93,13 +71,6 @@ std::vector<std::uint16_t> PollFor(ftdi::FtDriver& driver, platform::VirtualCloc
   }
   link.CloseInterface();
   return readouts;
-}
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
 }
 
 }  // namespace
@@ -171,7 +142,7 @@ CaptureHourFigures CaptureAndReplayInVirtualTime(int hours) {
 }
 
 void AddCaptureHour(std::vector<Figure>& figures, const CaptureHourFigures& hour) {
-  const std::string span = Format("%d h", hour.hours);
+  const std::string span = FigureText("%d h", hour.hours);
   if (!hour.failure.empty()) {
     figures.push_back({"capture of " + span + " in virtual time", hour.failure, "", false});
   }
@@ -180,16 +151,16 @@ void AddCaptureHour(std::vector<Figure>& figures, const CaptureHourFigures& hour
   }
   const double mib = static_cast<double>(hour.bytes) / (1024.0 * 1024.0);
   figures.push_back({"capture of " + span + " of the poll cycle: size",
-                     Format("%.1f MiB (%llu calls, %.0f bytes a tick)", mib,
-                            static_cast<unsigned long long>(hour.calls),
-                            static_cast<double>(hour.bytes) / static_cast<double>(hour.ticks)),
+                     FigureText("%.1f MiB (%llu calls, %.0f bytes a tick)", mib,
+                                static_cast<unsigned long long>(hour.calls),
+                                static_cast<double>(hour.bytes) / static_cast<double>(hour.ticks)),
                      "", std::nullopt});
-  figures.push_back(
-      {"  wall time to capture it", Format("%.1f s", hour.captureWallSeconds), "", std::nullopt});
+  figures.push_back({"  wall time to capture it", FigureText("%.1f s", hour.captureWallSeconds), "",
+                     std::nullopt});
   figures.push_back(
       {"  replayed on the virtual clock: wall time, reading included",
-       Format("%.1f s (reading %.1f s)", hour.replayWallSeconds, hour.readWallSeconds), "<= 30 s",
-       hour.replayWallSeconds <= kReplayGoalSeconds});
+       FigureText("%.1f s (reading %.1f s)", hour.replayWallSeconds, hour.readWallSeconds),
+       "<= 30 s", hour.replayWallSeconds <= kReplayGoalSeconds});
   figures.push_back({"  every tick's readout as captured, the capture never left",
                      hour.replaySame ? "yes" : "no", "yes", hour.replaySame});
 }
