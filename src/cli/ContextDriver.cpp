@@ -149,12 +149,14 @@ DriverChoice CommandContext::MakeLinkDriver() {
         capture::HeaderForThisProgram("orvexa-cli", DriverName(common), std::move(commandLine));
     options.header.started = capture::UtcTimeText(environment_.epochMsNow());
   }
-  // A replay that leaves its capture is told at once; a strict one is told
-  // by the check. A capture that stops early is told on the writer thread,
-  // where stderr is not to be written: EndCapture tells it.
+  // A replay that leaves its capture is told at once, on the run's thread; a
+  // strict one is told by the check. A capture that stops early is told by
+  // EndCapture, once: its notice may come on the writer thread, where
+  // stderr is not to be written.
   const std::thread::id runThread = std::this_thread::get_id();
   const auto notice = [this, runThread](const std::string& message) {
-    if (std::this_thread::get_id() == runThread &&
+    if (std::this_thread::get_id() == runThread && replay_ != nullptr &&
+        replay_->LeaveMessage() == message &&
         replayMatching_ == capture::ReplayMatching::Following) {
       Note(message);
     }

@@ -6,6 +6,7 @@
 
 #include "link/InterfaceLink.h"
 #include "platform/IniSettingsFile.h"
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 
@@ -39,7 +40,7 @@ std::unique_ptr<ReplayFolder> ReplayFolder::Make(std::string& error) {
       break;
     }
   }
-  error = "no folder for the replay's settings can be made in " + temporary.string() +
+  error = "no folder for the replay's settings can be made in " + platform::PathText(temporary) +
           (code ? " (" + code.message() + ")" : "");
   return nullptr;
 }
