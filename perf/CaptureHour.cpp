@@ -51,10 +51,7 @@ std::vector<std::uint16_t> PollFor(ftdi::FtDriver& driver, platform::VirtualCloc
   std::uint32_t due = clock.TickCount();
   for (std::uint64_t i = 0; i < ticks; ++i) {
     due += kTickMs;
-    const auto ahead = static_cast<std::int32_t>(due - clock.TickCount());
-    if (ahead > 0) {
-      clock.AdvanceMs(static_cast<std::uint32_t>(ahead));
-    }
+    WaitForTick(clock, due);
     if (i % kTicksASecond == 0) {
       link.ListDevices(false);
     }

@@ -87,10 +87,7 @@ RecordingFigures RecordInVirtualTime(int hours) {
   std::uint32_t due = clock.TickCount();
   for (std::uint64_t i = 0; i < readouts; ++i) {
     due += kReadoutMs;
-    const auto ahead = static_cast<std::int32_t>(due - clock.TickCount());
-    if (ahead > 0) {
-      clock.AdvanceMs(static_cast<std::uint32_t>(ahead));
-    }
+    WaitForTick(clock, due);
     const std::uint32_t tick = clock.TickCount();
     const chip::ReadoutRecord record = link.ReadOutputs(state.ChipAddress)
                                            ? chip::RecordReadout(state, tick)

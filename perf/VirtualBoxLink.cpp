@@ -16,4 +16,11 @@ std::string OpenTheChip(link::InterfaceLink& link, link::SharedState& state) {
   return {};
 }
 
+void WaitForTick(platform::VirtualClock& clock, std::uint32_t due) {
+  const auto ahead = static_cast<std::int32_t>(due - clock.TickCount());
+  if (ahead > 0) {
+    clock.AdvanceMs(static_cast<std::uint32_t>(ahead));
+  }
+}
+
 }  // namespace orvexa::perf

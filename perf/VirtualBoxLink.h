@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "link/InterfaceLink.h"
 #include "platform/UserDialogs.h"
+#include "platform/VirtualClock.h"
 
 namespace orvexa::perf {
 
@@ -27,5 +29,9 @@ class PrintedDialogs final : public platform::UserDialogs {
 // registers, as the poll cycle does before its first readout. An empty text,
 // or what was missing.
 std::string OpenTheChip(link::InterfaceLink& link, link::SharedState& state);
+
+// Moves the virtual clock on to the tick count `due`, as the poll timer
+// waits for its next tick; a tick whose work ran late starts at once.
+void WaitForTick(platform::VirtualClock& clock, std::uint32_t due);
 
 }  // namespace orvexa::perf
