@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,14 @@ struct Figure {
   std::string goal;
   std::optional<bool> met;
 };
+
+// A figure's value as printf formats it.
+template <typename... Args>
+std::string FigureText(const char* format, Args... args) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
 
 std::vector<Figure> FiguresOf(const PerfResults& results, const PerfOptions& options);
 void PrintTable(std::ostream& out, const std::vector<Figure>& figures);

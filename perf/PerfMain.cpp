@@ -20,6 +20,7 @@
 #include "ProcessFigures.h"
 #include "ReadoutCountingDriver.h"
 #include "app/RunApplication.h"
+#include "capture/CaptureDriver.h"
 #include "mainwindow/USBtoOrvexa_Main.h"
 #include "platform/SteadyClock.h"
 #include "sim/DemoBox.h"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "                   [--floor-seconds N] [--dial-samples N] [--chart-samples N]\n"
     "                   [--startup-only]\n"
     "       orvexa-perf --recording [--hours N]\n"
+    "       orvexa-perf --capture-replay [--hours N]\n"
     "  --seconds N        length of the continuous-refresh run (default 60)\n"
     "  --panel            keep the analogue panel shown during that run\n"
     "  --chart            keep the Chart window shown during that run\n"
@@ -43,6 +45,11 @@ constexpr const char* kUsage =
     "  --chart-samples N  chart repaints to time (default 500)\n"
     "  --startup-only     stop as soon as the main window is shown\n"
     "  --recording        only record N hours of readouts in virtual time (default 8)\n"
+    "  --capture          start and stop a capture of the link every few seconds\n"
+    "                     during the run, and compare the CPU time with and without\n"
+    "  --capture-stretch N  seconds a capture runs and then does not (default 5)\n"
+    "  --capture-replay   only capture N hours of the poll cycle in virtual time\n"
+    "                     (default 1) and replay the capture\n"
     "Run it in the folder that holds the dial pictures, on a display.\n";
 
 bool PositiveNumber(const char* text, int* value) {
@@ -58,6 +65,7 @@ bool PositiveNumber(const char* text, int* value) {
 // Takes this program's own options out of argv; the rest is the toolkit's.
 bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
   int kept = 1;
+  bool hoursGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -81,6 +89,15 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
       if (!PositiveNumber(argv[++i], &options->recordingHours)) {
         return false;
       }
+      hoursGiven = true;
+    } else if (std::strcmp(arg, "--capture-stretch") == 0 && hasValue) {
+      if (!PositiveNumber(argv[++i], &options->captureStretchSeconds)) {
+        return false;
+      }
+    } else if (std::strcmp(arg, "--capture") == 0) {
+      options->captureCost = true;
+    } else if (std::strcmp(arg, "--capture-replay") == 0) {
+      options->captureReplayOnly = true;
     } else if (std::strcmp(arg, "--panel") == 0) {
       options->panelShown = true;
     } else if (std::strcmp(arg, "--chart") == 0) {
@@ -101,6 +118,10 @@ bool ParseOptions(int& argc, char** argv, orvexa::perf::PerfOptions* options) {
   }
   argc = kept;
   argv[argc] = nullptr;
+  // An hour is what a capture's figures are quoted for.
+  if (options->captureReplayOnly && !hoursGiven) {
+    options->recordingHours = 1;
+  }
   return true;
 }
 
@@ -124,6 +145,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (options.captureReplayOnly) {
+    orvexa::perf::PerfResults results;
+    results.captureHour = orvexa::perf::CaptureAndReplayInVirtualTime(options.recordingHours);
+    orvexa::perf::PrintTable(std::cout, orvexa::perf::FiguresOf(results, options));
+    return results.captureHour.ran && results.captureHour.failure.empty() ? 0 : 1;
+  }
   if (options.recordingOnly) {
     orvexa::perf::PerfResults results;
     results.recording = orvexa::perf::RecordInVirtualTime(options.recordingHours);
@@ -150,7 +177,10 @@ int main(int argc, char** argv) {
     }
   }
   orvexa::perf::DriverCpuMeter driverCpu(box);
-  orvexa::perf::ReadoutCountingDriver driver(driverCpu);
+  orvexa::perf::ReadoutCountingDriver counter(driverCpu);
+  // The program's driver passes every call through the capture, which
+  // records them only while one runs (--capture).
+  orvexa::capture::CaptureDriver driver(counter, clock);
   orvexa::perf::PerfResults results;
 
   const std::filesystem::path settingsFolder = FreshSettingsFolder();
@@ -158,8 +188,8 @@ int main(int argc, char** argv) {
   application.executablePath = settingsFolder / "orvexa-perf";
   application.afterStart = [&](orvexa::mainwindow::TForm1& mainWindow) {
     // Owned by the main window.
-    new orvexa::perf::PerfSession(mainWindow, driver, driverCpu, clock, options, mainEntered,
-                                  results);
+    new orvexa::perf::PerfSession(mainWindow, counter, driver, driverCpu, clock, options,
+                                  settingsFolder, mainEntered, results);
   };
   const int exitCode = orvexa::app::RunApplication(argc, argv, driver, clock, application);
   std::filesystem::remove_all(settingsFolder);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "CaptureCost.h"
+#include "CaptureHour.h"
 #include "ChartTiming.h"
 #include "MachineFloor.h"
 #include "PanelTiming.h"
@@ -30,6 +32,12 @@ struct PerfOptions {
   // Only the recording of this many hours in virtual time, no window.
   bool recordingOnly = false;
   int recordingHours = 8;
+  // A capture started and stopped in turns during the run.
+  bool captureCost = false;
+  int captureStretchSeconds = 5;
+  // Only an hour of the poll cycle's calls captured and replayed in virtual
+  // time, no window (the hours from --hours).
+  bool captureReplayOnly = false;
 };
 
 // What one run of the program measured.
@@ -76,6 +84,8 @@ struct PerfResults {
   ChartTiming chartMinute;  // the span the window starts with
 
   RecordingFigures recording;
+  CaptureCostFigures captureCost;
+  CaptureHourFigures captureHour;
 
   double peakResidentMiB = 0.0;
 };

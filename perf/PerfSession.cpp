@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "CaptureCost.h"
 #include "ChartTiming.h"
 #include "CpuAccounting.h"
 #include "DriverCpuMeter.h"
@@ -39,14 +40,17 @@ double MillisecondsBetween(PerfSession::Instant from, PerfSession::Instant to) {
 }  // namespace
 
 PerfSession::PerfSession(mainwindow::TForm1& mainWindow, ReadoutCountingDriver& counter,
-                         const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
-                         const PerfOptions& options, Instant mainEntered, PerfResults& results)
+                         capture::CaptureDriver& capture, const DriverCpuMeter& driverCpu,
+                         SleepCountingClock& clock, const PerfOptions& options,
+                         std::filesystem::path scratch, Instant mainEntered, PerfResults& results)
     : QObject(&mainWindow),
       mainWindow_(mainWindow),
       counter_(counter),
+      capture_(capture),
       driverCpu_(driverCpu),
       clock_(clock),
       options_(options),
+      scratch_(std::move(scratch)),
       mainEntered_(mainEntered),
       results_(results) {
   poll_.setInterval(kReadyPollMs);
@@ -134,10 +138,18 @@ void PerfSession::StartRefreshRun() {
   refreshStartSleepCpu_ = clock_.sleepCpuSeconds;
   refreshStartDriverCpu_ = driverCpu_.cpuSeconds;
   tickMeter_ = std::make_unique<TickCpuMeter>(*mainWindow_.Timer1);
+  if (options_.captureCost) {
+    captureAlternation_ = new CaptureAlternation(
+        capture_, scratch_, std::chrono::seconds(options_.captureStretchSeconds), this);
+    captureAlternation_->Start();
+  }
   QTimer::singleShot(options_.seconds * 1000, Qt::PreciseTimer, this, [this] { EndRefreshRun(); });
 }
 
 void PerfSession::EndRefreshRun() {
+  if (captureAlternation_ != nullptr) {
+    results_.captureCost = captureAlternation_->Finish();
+  }
   counter_.StopCounting();
   const Instant end = std::chrono::steady_clock::now();
   results_.refreshRan = true;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -15,8 +16,13 @@ namespace orvexa::mainwindow {
 class TForm1;
 }
 
+namespace orvexa::capture {
+class CaptureDriver;
+}
+
 namespace orvexa::perf {
 
+class CaptureAlternation;
 class DriverCpuMeter;
 class ReadoutCountingDriver;
 class SleepCountingClock;
@@ -31,9 +37,12 @@ class PerfSession final : public QObject {
  public:
   using Instant = std::chrono::steady_clock::time_point;
 
+  // `capture` is the program's driver, on which --capture starts and stops
+  // captures into `scratch`.
   PerfSession(mainwindow::TForm1& mainWindow, ReadoutCountingDriver& counter,
-              const DriverCpuMeter& driverCpu, SleepCountingClock& clock,
-              const PerfOptions& options, Instant mainEntered, PerfResults& results);
+              capture::CaptureDriver& capture, const DriverCpuMeter& driverCpu,
+              SleepCountingClock& clock, const PerfOptions& options, std::filesystem::path scratch,
+              Instant mainEntered, PerfResults& results);
   ~PerfSession() override;
 
  protected:
@@ -54,10 +63,13 @@ class PerfSession final : public QObject {
 
   mainwindow::TForm1& mainWindow_;
   ReadoutCountingDriver& counter_;
+  capture::CaptureDriver& capture_;
+  CaptureAlternation* captureAlternation_ = nullptr;  // a child, during the run
   const DriverCpuMeter& driverCpu_;
   SleepCountingClock& clock_;
   std::unique_ptr<TickCpuMeter> tickMeter_;
   const PerfOptions options_;
+  const std::filesystem::path scratch_;
   const Instant mainEntered_;
   PerfResults& results_;
   QWindow* watchedWindow_ = nullptr;

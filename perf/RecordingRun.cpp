@@ -1,12 +1,13 @@
 #include "RecordingRun.h"
 
+#include "VirtualBoxLink.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
 #include "chart/ReadoutTimeline.h"
 #include "chart/Recording.h"
@@ -14,7 +15,6 @@
 #include "chip/ReadoutRecord.h"
 #include "link/InterfaceLink.h"
 #include "platform/SettingsLocation.h"
-#include "platform/UserDialogs.h"
 #include "platform/VirtualClock.h"
 #include "sim/DemoBox.h"
 #include "sim/SimDriver.h"
@@ -36,20 +36,6 @@ double ResidentBytes() {
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
-
-// The link's messages, if any, go to the terminal.
-class PrintedDialogs final : public platform::UserDialogs {
- public:
-  void ShowMessage(const platform::UserMessage& message) override {
-    std::cerr << message.text << '\n';
-  }
-  std::optional<std::string> AskSaveFileName(const platform::FileDialogOptions&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> AskOpenFileName(const platform::FileDialogOptions&) override {
-    return std::nullopt;
-  }
-};
 
 std::uint64_t LinesIn(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,18 +63,10 @@ RecordingFigures RecordInVirtualTime(int hours) {
   PrintedDialogs dialogs;
   link::InterfaceLink link(state, driver, clock, dialogs,
                            platform::SettingsBesideExecutable(folder / "orvexa-perf"));
-  link.ListDevices(false);
-  if (!link.ConnectInterface()) {
-    figures.failure = "no virtual box";
+  figures.failure = OpenTheChip(link, state);
+  if (!figures.failure.empty()) {
     return figures;
   }
-  link.PowerOn();
-  if (!link.ScanBus() || state.FoundAddresses.size() != 1) {
-    figures.failure = "no chip";
-    return figures;
-  }
-  state.ChipAddress = state.FoundAddresses.front();
-  link.ReadAllRegisters(state.ChipAddress);
   chip::SetDerivedValues(state);
 
   const auto path = folder / "eight-hours.csv";
@@ -109,10 +87,7 @@ RecordingFigures RecordInVirtualTime(int hours) {
   std::uint32_t due = clock.TickCount();
   for (std::uint64_t i = 0; i < readouts; ++i) {
     due += kReadoutMs;
-    const auto ahead = static_cast<std::int32_t>(due - clock.TickCount());
-    if (ahead > 0) {
-      clock.AdvanceMs(static_cast<std::uint32_t>(ahead));
-    }
+    WaitForTick(clock, due);
     const std::uint32_t tick = clock.TickCount();
     const chip::ReadoutRecord record = link.ReadOutputs(state.ChipAddress)
                                            ? chip::RecordReadout(state, tick)

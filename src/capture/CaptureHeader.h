@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvexa::capture {
@@ -31,6 +32,11 @@ struct CaptureHeader {
 // current time filled in.
 CaptureHeader HeaderForThisProgram(std::string program, std::string driver,
                                    std::optional<std::vector<std::string>> commandLine = {});
+
+// The time a text of platform::IsoUtcText's form
+// ("2024-05-01T12:34:56.789Z") gives, in milliseconds since 1970; nothing
+// when the text is not of that form or names no date.
+std::optional<std::int64_t> EpochMsOfUtcText(std::string_view text);
 
 // The operating system's name and release, e.g. "Linux 6.1.0-18-amd64".
 std::string OperatingSystemText();

@@ -134,7 +134,7 @@ void PrintInfo(CommandContext& context, const BoxInfo& info) {
 int ListCommand(CommandContext& context) {
   ftdi::FtDriver* driver = context.Driver();
   if (driver == nullptr) {
-    return kExitNoBox;
+    return context.NoDriverExitCode();
   }
   StreamDialogs dialogs(context.Err());
   link::SharedState state;

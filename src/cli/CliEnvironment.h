@@ -32,6 +32,8 @@ struct DriverRequest {
   bool virtualBox = false;               // --virtual
   std::optional<ftdi::DriverKind> kind;  // --driver or ORVEXA_DRIVER; nothing: the default
   VirtualBench bench;                    // what the virtual box's chip is set to
+  // The clock the run goes on, which the virtual box times its replies on.
+  platform::Clock* clock = nullptr;
 };
 
 // The driver a run talks through, and the settings file that remembers the
@@ -60,6 +62,12 @@ struct CliEnvironment {
   // Why the first write to `out` that failed did fail: an errno value, EPIPE
   // when the reader has gone (a closed pipe); 0 when not known.
   std::function<int()> outError;
+  // The virtual clock a run with --fast goes on; null: `clock` is the only
+  // one (it may be virtual already).
+  platform::Clock* fastClock = nullptr;
+  // Wraps the driver the link talks through, a replay's included; null:
+  // none. A test puts a driver there that changes what the program sends.
+  std::function<ftdi::FtDriver&(ftdi::FtDriver& driver)> wrapLinkDriver;
 };
 
 // Runs orvexa-cli with `arguments` (without the program name) and returns

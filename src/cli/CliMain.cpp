@@ -6,6 +6,7 @@
 
 #include "cli/CliEnvironment.h"
 #include "cli/DescriptorOutput.h"
+#include "cli/WallClockOn.h"
 #include "ftdi/SystemDriver.h"
 #include "platform/ExecutablePath.h"
 #include "platform/IsoTime.h"
@@ -53,14 +54,18 @@ int main(int argc, char** argv) {
   orvexa::cli::DescriptorOutput stdoutBuffer(1);
   std::ostream out(&stdoutBuffer);
 
-  // ORVEXA_VIRTUAL_TIME=1: the virtual box on virtual time, as fast as the
-  // computer goes and never late, for the tests of scripts.
+  // ORVEXA_VIRTUAL_TIME=1: the virtual box or a replay on virtual time, as
+  // fast as the computer goes and never late, for the tests of scripts (and
+  // --fast for one run).
   const char* virtualTimeValue = std::getenv("ORVEXA_VIRTUAL_TIME");
   const bool virtualTime = virtualTimeValue != nullptr && std::string(virtualTimeValue) == "1";
   orvexa::platform::SteadyClock steadyClock;
   orvexa::platform::VirtualClock virtualClock;
   orvexa::platform::Clock& clock =
       virtualTime ? static_cast<orvexa::platform::Clock&>(virtualClock) : steadyClock;
+  // On virtual time the wall clock goes with it, so that a readout's
+  // wall_time keeps step with its time_ms.
+  const orvexa::cli::WallClockOn virtualWallClock(virtualClock, orvexa::platform::EpochMsNow());
   const std::filesystem::path folder =
       orvexa::platform::ExecutablePath(argc > 0 ? argv[0] : "orvexa-cli").parent_path();
   std::unique_ptr<orvexa::sim::SimDriver> virtualDriver;
@@ -75,13 +80,13 @@ int main(int argc, char** argv) {
         // The box used last is remembered where the matching window
         // program remembers it.
         if (request.virtualBox) {
-          virtualDriver = std::make_unique<orvexa::sim::SimDriver>(clock);
+          virtualDriver = std::make_unique<orvexa::sim::SimDriver>(*request.clock);
           orvexa::cli::ApplyBench(request.bench, orvexa::sim::AddDemoBox(*virtualDriver));
           return {virtualDriver.get(), "",
                   orvexa::platform::LocateSettingsFile(folder / "orvexa-interface-demo")};
         }
         if (virtualTime) {
-          return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual only", {}};
+          return {nullptr, "ORVEXA_VIRTUAL_TIME=1 works with --virtual or --replay only", {}};
         }
         systemDriver = orvexa::ftdi::makeSystemDriver(
             request.kind.value_or(orvexa::ftdi::DefaultDriverKind()));
@@ -89,9 +94,13 @@ int main(int argc, char** argv) {
                 orvexa::platform::LocateSettingsFile(folder / "orvexa-interface")};
       },
       .stop = &stopRequested,
-      .epochMsNow = orvexa::platform::EpochMsNow,
+      .epochMsNow = virtualTime ? std::function<std::int64_t()>(
+                                      [&virtualWallClock] { return virtualWallClock.EpochMs(); })
+                                : orvexa::platform::EpochMsNow,
       .environmentDriver = environmentDriver != nullptr ? environmentDriver : "",
       .outError = [&stdoutBuffer] { return stdoutBuffer.Error(); },
+      .fastClock = &virtualClock,
+      .wrapLinkDriver = {},
   };
   return orvexa::cli::RunCli(arguments, environment);
 }

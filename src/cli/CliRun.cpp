@@ -29,7 +29,7 @@ constexpr std::string_view kChangeSupplyHelp =
     "found would undo the change. 'orvexa-cli program FILE' stores a configuration.\n"
     "Prints what it changed, as read before and after.\n";
 
-constexpr std::array<CommandSpec, 12> kCommands{{
+constexpr std::array<CommandSpec, 13> kCommands{{
     {"list", "list",
      "Lists every FTDI device: index, description, serial number, whether another\n"
      "program holds it open, and whether it is an Orvexa interface box. Exit code\n"
@@ -128,6 +128,23 @@ constexpr std::array<CommandSpec, 12> kCommands{{
      "program version.\n"
      "Example: orvexa-cli --virtual --magnet-speed 0.25 --h1-amplitude 1 lab linearity\n",
      "count turns directions curve", true, false, LabCommand},
+    {"replay", "replay FILE [--check]",
+     "Runs again the command that made the capture FILE (orvexa-cli records its\n"
+     "command line in the capture), on the capture in place of a box: the same\n"
+     "output, at the captured times (--fast: as fast as the computer goes). The\n"
+     "command ends where the replay leaves the capture (a run stopped by Ctrl-C:\n"
+     "exit code 130). The files the command reads (program FILE, verify FILE,\n"
+     "config load FILE) are taken from the capture's folder when they are there,\n"
+     "else as named; the files it writes (--audit, --curve, config save) go to a\n"
+     "scratch folder that is removed afterwards. It takes no option but --check,\n"
+     "--fast and --quiet; the capture's own command line says the rest.\n"
+     "--check: every call to the driver must be the capture's next one, byte for\n"
+     "byte. Exit code 0 when the run made exactly the captured calls, whatever the\n"
+     "command's own exit code; otherwise 1, with the first call that differs on\n"
+     "stderr: its number, the captured call and the call made. A capture that\n"
+     "cannot be read (corrupt, cut off, empty) is exit code 1 with its line.\n"
+     "Example: orvexa-cli replay bench.capture.jsonl --check --fast\n",
+     "check", false, false, ReplayCommand},
 }};
 
 constexpr std::string_view kCommonHelp =
@@ -143,6 +160,17 @@ constexpr std::string_view kCommonHelp =
     "  --format text|csv|json  how data is printed (default text; JSON is one\n"
     "                     object a line)\n"
     "  --quiet            only data on stdout and only errors on stderr\n"
+    "  --capture FILE     every call to the driver, with its bytes and times, into\n"
+    "                     FILE (JSON Lines; an existing FILE is not overwritten;\n"
+    "                     see 'Sharing a capture' in the README)\n"
+    "  --capture-limit MIB  the capture stops at this size (default 100 MiB); the\n"
+    "                     command goes on\n"
+    "  --replay FILE      a capture answers in place of the box, at its captured\n"
+    "                     times; where the command asks what it does not hold, a\n"
+    "                     virtual box with its last registers goes on (told on\n"
+    "                     stderr); not with --virtual or --driver\n"
+    "  --fast             with --replay or --virtual: on virtual time, as fast as\n"
+    "                     the computer goes (as ORVEXA_VIRTUAL_TIME=1)\n"
     "  --version          the program's version, build and driver\n"
     "  --help             this text, or a command's with 'COMMAND --help'\n"
     "Each option is given once. Data goes to stdout, messages to stderr. The chip\n"
@@ -150,8 +178,9 @@ constexpr std::string_view kCommonHelp =
     "at the end. Ctrl-C, SIGTERM, SIGHUP or a closed output pipe end a command at\n"
     "its next step, with the supply as found and the box closed.\n"
     "Exit codes: 0 success, 1 the operation failed (also output that could not be\n"
-    "written), 2 bad usage, 3 no box, 4 no chip (or two chips and no --address),\n"
-    "5 verify found a difference, 130 interrupted.\n";
+    "written, a capture that cannot be written or replayed, and replay --check\n"
+    "finding a difference), 2 bad usage, 3 no box, 4 no chip (or two chips and no\n"
+    "--address), 5 verify found a difference, 130 interrupted.\n";
 
 void PrintHelp(std::ostream& out) {
   out << "usage: orvexa-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
@@ -183,6 +212,7 @@ int OutputEnd(CommandContext& context) {
 // checked, and an interruption told by its exit code.
 int RunCommand(CommandContext& context, const CommandSpec& spec) {
   const int exitCode = spec.run(context);
+  context.EndCapture();
   const bool written = context.OutputWritten();
   if (context.Interrupted() && exitCode != kExitInterrupted) {
     return context.Interruption(exitCode == kExitSuccess ? "; the command had finished"
@@ -224,9 +254,17 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
     PrintVersion(context);
     return OutputEnd(context);
   }
+  return RunInvocation(context);
+}
+
+int RunInvocation(CommandContext& context) {
+  const Invocation& invocation = context.Args();
   if (invocation.words.empty()) {
     return context.Usage("no command given");
   }
+  const auto spec = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandSpec& s) {
+    return s.name == invocation.Command();
+  });
   if (spec == kCommands.end()) {
     return context.Usage("unknown command '" + invocation.words.front() + "'");
   }

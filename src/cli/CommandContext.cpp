@@ -8,23 +8,6 @@
 
 namespace orvexa::cli {
 
-ftdi::FtDriver* CommandContext::Driver() {
-  if (!chosen_) {
-    const CommonOptions& common = invocation_.common;
-    choice_ = environment_.chooseDriver({common.virtualBox, common.driver, common.bench});
-    chosen_ = true;
-    if (!choice_.problem.empty()) {
-      Err() << "orvexa-cli: " << choice_.problem << '\n';
-    }
-  }
-  return choice_.driver;
-}
-
-const std::string& CommandContext::DriverProblem() {
-  Driver();
-  return choice_.problem;
-}
-
 bool CommandContext::OutputWritten() {
   Out().flush();
   if (Out()) {
@@ -46,7 +29,7 @@ bool CommandContext::OutputWritten() {
 std::unique_ptr<Session> CommandContext::OpenBox(int& exitCode, Session::SupplyAnswer answer) {
   ftdi::FtDriver* driver = Driver();
   if (driver == nullptr) {
-    exitCode = kExitNoBox;
+    exitCode = NoDriverExitCode();
     failedReason_ = choice_.problem;
     return nullptr;
   }
@@ -116,9 +99,13 @@ void CommandContext::Note(std::string_view text) {
 }
 
 int CommandContext::Interruption(std::string_view detail) {
-  Err() << "orvexa-cli: interrupted"
-        << (readerGone_ && !StopRequested() ? " (the output's reader has gone)" : "") << detail
-        << '\n';
+  const char* why = "";
+  if (!StopRequested()) {
+    why = readerGone_    ? " (the output's reader has gone)"
+          : ReplayLeft() ? " (the replay has left its capture)"
+                         : "";
+  }
+  Err() << "orvexa-cli: interrupted" << why << detail << '\n';
   return kExitInterrupted;
 }
 

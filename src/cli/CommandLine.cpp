@@ -2,13 +2,48 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <set>
+#include <system_error>
+
+#include "platform/PathText.h"
 
 namespace orvexa::cli {
 
 namespace {
 
 constexpr std::uint32_t kMaxAddress = 127;
+// A capture's size limit: room for a few seconds at the least, and no more
+// than a disk of today takes.
+constexpr std::uint32_t kMinCaptureLimitMiB = 1;
+constexpr std::uint32_t kMaxCaptureLimitMiB = 1U << 20;
+
+// The file an option names; false with `error` set when the name is empty.
+bool FileName(std::string_view value, std::string_view option, std::optional<std::string>& file,
+              std::string& error) {
+  if (value.empty()) {
+    error = "--" + std::string(option) + " needs a file name";
+    return false;
+  }
+  file = std::string(value);
+  return true;
+}
+
+// Whether two names lead to one file, whether or not it exists yet.
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::filesystem::path first = platform::PathFromText(a);
+  const std::filesystem::path second = platform::PathFromText(b);
+  std::error_code error;
+  if (std::filesystem::equivalent(first, second, error)) {
+    return true;
+  }
+  const std::filesystem::path firstFull = std::filesystem::weakly_canonical(first, error);
+  if (error) {
+    return first == second;
+  }
+  const std::filesystem::path secondFull = std::filesystem::weakly_canonical(second, error);
+  return error ? first == second : firstFull == secondFull;
+}
 
 std::optional<ftdi::DriverKind> Driver(std::string_view name, std::string_view source,
                                        std::string& error) {
@@ -31,7 +66,7 @@ struct CommonOptionSpec {
   bool (*apply)(std::string_view value, CommonOptions& common, std::string& error);
 };
 
-constexpr std::array<CommonOptionSpec, 8> kCommonOptions{{
+constexpr std::array<CommonOptionSpec, 12> kCommonOptions{{
     {"help", false,
      [](std::string_view, CommonOptions& common, std::string&) { return common.help = true; }},
     {"version", false,
@@ -76,6 +111,28 @@ constexpr std::array<CommonOptionSpec, 8> kCommonOptions{{
        }
        return true;
      }},
+    {"capture", true,
+     [](std::string_view value, CommonOptions& common, std::string& error) {
+       return FileName(value, "capture", common.capture, error);
+     }},
+    {"capture-limit", true,
+     [](std::string_view value, CommonOptions& common, std::string& error) {
+       const std::optional<std::uint32_t> mib = ParseDecimal(value, kMaxCaptureLimitMiB);
+       if (!mib || *mib < kMinCaptureLimitMiB) {
+         error = "--capture-limit: '" + std::string(value) + "' is no size in MiB (" +
+                 std::to_string(kMinCaptureLimitMiB) + " to " +
+                 std::to_string(kMaxCaptureLimitMiB) + ")";
+         return false;
+       }
+       common.captureLimitMiB = *mib;
+       return true;
+     }},
+    {"replay", true,
+     [](std::string_view value, CommonOptions& common, std::string& error) {
+       return FileName(value, "replay", common.replay, error);
+     }},
+    {"fast", false,
+     [](std::string_view, CommonOptions& common, std::string&) { return common.fast = true; }},
 }};
 
 const CommonOptionSpec* FindCommon(std::string_view name) {
@@ -122,6 +179,7 @@ class Parser {
   }
 
   bool DriverGiven() const { return seen_.contains("driver"); }
+  const std::set<std::string, std::less<>>& Given() const { return seen_; }
 
  private:
   // "-1" is a negative number for a command to refuse, not an option.
@@ -187,6 +245,17 @@ std::optional<std::string> Invocation::Option(std::string_view name) const {
   return found->second;
 }
 
+std::string DriverName(const CommonOptions& common) {
+  if (common.replay) {
+    return "replay";
+  }
+  if (common.virtualBox) {
+    return "virtual";
+  }
+  return common.driver.value_or(ftdi::DefaultDriverKind()) == ftdi::DriverKind::D2xx ? "d2xx"
+                                                                                     : "libftdi";
+}
+
 std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t max) {
   if (text.empty()) {
     return std::nullopt;
@@ -207,15 +276,29 @@ std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t m
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    std::string_view environmentDriver) {
   ParsedCommandLine parsed;
+  parsed.invocation.arguments = arguments;
   Parser parser(arguments, parsed);
   parser.Run();
+  parsed.invocation.given = parser.Given();
   CommonOptions& common = parsed.invocation.common;
   if (!parsed.error.empty()) {
     return parsed;
   }
+  // Replaying, no box is reached, nor a driver looked for.
+  const bool replays = common.replay || parsed.invocation.Command() == "replay";
   if (common.virtualBox && parser.DriverGiven()) {
     parsed.error = "--driver does not go with --virtual (the virtual box needs no driver)";
-  } else if (!common.virtualBox && !common.driver && !environmentDriver.empty()) {
+  } else if (common.replay && common.virtualBox) {
+    parsed.error = "--replay does not go with --virtual (the capture answers in the box's place)";
+  } else if (common.replay && parser.DriverGiven()) {
+    parsed.error = "--replay does not go with --driver (a replay talks to no driver)";
+  } else if (common.replay && common.capture && SameFile(*common.replay, *common.capture)) {
+    parsed.error = "--capture and --replay name the same file";
+  } else if (common.captureLimitMiB && !common.capture) {
+    parsed.error = "--capture-limit works with --capture only";
+  } else if (common.fast && !replays && !common.virtualBox) {
+    parsed.error = "--fast works with --replay or --virtual only (a box answers in real time)";
+  } else if (!common.virtualBox && !replays && !common.driver && !environmentDriver.empty()) {
     common.driver = Driver(environmentDriver, "ORVEXA_DRIVER", parsed.error);
   }
   return parsed;

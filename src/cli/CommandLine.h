@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +26,21 @@ struct CommonOptions {
   bool quiet = false;  // --quiet: only data on stdout, only errors on stderr
   bool help = false;
   bool version = false;
+  std::optional<std::string> capture;            // --capture FILE: every driver call into FILE
+  std::optional<std::uint64_t> captureLimitMiB;  // --capture-limit MIB
+  std::optional<std::string> replay;             // --replay FILE: the capture in the box's place
+  bool fast = false;  // --fast: on the virtual clock, as fast as the computer goes
 };
 
 // A parsed command line: the common options, the command's words (its name,
 // a sub-command, operands) and the command's own options by name without
 // the dashes ("count" → "5"; a flag such as "force" → "").
 struct Invocation {
+  // The arguments as given, without the program's name: a capture records
+  // them.
+  std::vector<std::string> arguments;
+  // The names of the options given, without the dashes.
+  std::set<std::string, std::less<>> given;
   CommonOptions common;
   std::vector<std::string> words;
   std::map<std::string, std::string, std::less<>> options;
@@ -55,8 +65,8 @@ struct CommandOptionSpec {
 };
 
 inline constexpr CommandOptionSpec kCommandOptions[] = {
-    {"count", true}, {"interval", true}, {"seconds", true}, {"audit", true},
-    {"turns", true}, {"directions", true}, {"curve", true}, {"force", false},
+    {"count", true},      {"interval", true}, {"seconds", true}, {"audit", true},  {"turns", true},
+    {"directions", true}, {"curve", true},    {"force", false},  {"check", false},
 };
 
 // Parses the arguments. Options go before or after the command; "--name
@@ -67,6 +77,10 @@ inline constexpr CommandOptionSpec kCommandOptions[] = {
 // virtual box ignores it).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    std::string_view environmentDriver);
+
+// The driver the options ask for, as --version and a capture's header name
+// it: "replay", "virtual", "libftdi" or "d2xx".
+std::string DriverName(const CommonOptions& common);
 
 // A whole number of decimal digits '0' to '9' no larger than `max`, or
 // nothing (a sign, blank, other character or empty text).

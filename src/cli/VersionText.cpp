@@ -11,22 +11,18 @@ namespace {
 // Written by CMake into this file's compile definitions.
 constexpr std::string_view kBuild = ORVEXA_BUILD_TYPE ", " ORVEXA_COMPILER ", " ORVEXA_TARGET;
 
-std::string DriverName(const CommonOptions& common) {
-  if (common.virtualBox) {
-    return "virtual";
-  }
-  return common.driver.value_or(ftdi::DefaultDriverKind()) == ftdi::DriverKind::D2xx ? "d2xx"
-                                                                                     : "libftdi";
-}
-
 }  // namespace
 
 void PrintVersion(CommandContext& context) {
   const CommonOptions& common = context.Args().common;
   // Asked directly rather than through the context, which would also tell
-  // the driver's problem on stderr: here it is part of the answer.
+  // the driver's problem on stderr: here it is part of the answer. A replay
+  // needs no driver, and none is looked for.
   const DriverChoice choice =
-      context.Environment().chooseDriver({common.virtualBox, common.driver, common.bench});
+      common.replay
+          ? DriverChoice{}
+          : context.Environment().chooseDriver(
+                {common.virtualBox, common.driver, common.bench, &context.Environment().clock});
   const std::string version = platform::SystemServices::GetVersionString();
   const std::string driver = DriverName(common);
   std::ostream& out = context.Out();

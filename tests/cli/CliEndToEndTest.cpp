@@ -252,7 +252,15 @@ TEST(CliEndToEnd, ReadsTheVirtualBoxOnVirtualTime) {
   const std::vector<std::string> lines = Lines(run.OutputText());
   ASSERT_EQ(lines.size(), 41u) << run.OutputText();
   EXPECT_EQ(lines[0].rfind("time_ms,", 0), 0u);
-  // The magnet turns a quarter turn a second: 4.5° every 50 ms.
+  // The magnet turns a quarter turn a second: 4.5° every 50 ms. The wall
+  // clock goes with virtual time.
+  const auto msOfDay = [](const std::string& wallTime) {
+    // "2026-12-16T12:00:00.050Z"
+    return std::stol(wallTime.substr(11, 2)) * 3'600'000 +
+           std::stol(wallTime.substr(14, 2)) * 60'000 + std::stol(wallTime.substr(17, 2)) * 1000 +
+           std::stol(wallTime.substr(20, 3));
+  };
+  long firstWallMs = 0;
   double first = 0.0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::istringstream in(lines[i]);
@@ -265,6 +273,10 @@ TEST(CliEndToEnd, ReadsTheVirtualBoxOnVirtualTime) {
     EXPECT_EQ(fields[5], "Magnet in range");
     const double degrees = std::stod(fields[3]);
     first = i == 1 ? degrees : first;
+    firstWallMs = i == 1 ? msOfDay(fields[9]) : firstWallMs;
+    EXPECT_EQ((msOfDay(fields[9]) - firstWallMs + 86'400'000) % 86'400'000,
+              static_cast<long>(i - 1) * 50)
+        << lines[i];
     EXPECT_NEAR(std::fmod(degrees - first + 360.0, 360.0), 4.5 * static_cast<double>(i - 1), 1.5)
         << lines[i];
   }
@@ -274,7 +286,40 @@ TEST(CliEndToEnd, ReadsTheVirtualBoxOnVirtualTime) {
   usb.Start({"list"}, {"ORVEXA_VIRTUAL_TIME=1"});
   ASSERT_TRUE(usb.WaitForEnd(std::chrono::seconds(60)));
   EXPECT_EQ(WEXITSTATUS(usb.Status()), 3) << usb.OutputText();
-  EXPECT_NE(usb.OutputText().find("--virtual only"), std::string::npos) << usb.OutputText();
+  EXPECT_NE(usb.OutputText().find("--virtual or --replay only"), std::string::npos)
+      << usb.OutputText();
+}
+
+TEST(CliEndToEnd, FastCapturesAndReplaysOnVirtualTime) {
+  // Half a minute of readouts, captured and replayed with --fast: far
+  // quicker than the half minute each takes in real time.
+  ProgramRun run(ORVEXA_CLI_PROGRAM, "e2e-cli-fast");
+  const std::vector<std::string> read{"read", "--count",  "300", "--interval",
+                                      "100",  "--format", "csv"};
+  std::vector<std::string> captured{"--virtual", "--fast", "--capture", "run.capture.jsonl"};
+  captured.insert(captured.end(), read.begin(), read.end());
+  const auto started = std::chrono::steady_clock::now();
+  run.Start(captured, {});
+  ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(20))) << "it did not end";
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.OutputText();
+  const std::string rows = run.OutputText();
+  ASSERT_EQ(Lines(rows).size(), 301u) << rows;
+
+  const fs::path capture = run.Folder() / "run.capture.jsonl";
+  ProgramRun replay(ORVEXA_CLI_PROGRAM, "e2e-cli-fast-replay");
+  std::vector<std::string> replayed{"--replay", capture.string(), "--fast"};
+  replayed.insert(replayed.end(), read.begin(), read.end());
+  replay.Start(replayed, {});
+  ASSERT_TRUE(replay.WaitForEnd(std::chrono::seconds(20))) << "it did not end";
+  EXPECT_EQ(WEXITSTATUS(replay.Status()), 0) << replay.OutputText();
+  EXPECT_EQ(replay.OutputText(), rows);
+
+  ProgramRun check(ORVEXA_CLI_PROGRAM, "e2e-cli-fast-check");
+  check.Start({"replay", capture.string(), "--check", "--fast", "--quiet"}, {});
+  ASSERT_TRUE(check.WaitForEnd(std::chrono::seconds(20))) << "it did not end";
+  EXPECT_EQ(WEXITSTATUS(check.Status()), 0) << check.OutputText();
+  EXPECT_EQ(check.OutputText(), rows);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ class CliFixture : public ::testing::Test {
         .clock = *runClock_,
         .chooseDriver = [this](const cli::DriverRequest& request) -> cli::DriverChoice {
           lastRequest_ = request;
+          ++driverRequests_;
           cli::ApplyBench(request.bench, *box_);
           return {runDriver_, driverProblem_,
                   platform::SettingsBesideExecutable(folder_ / "orvexa-interface")};
@@ -90,6 +91,8 @@ class CliFixture : public ::testing::Test {
         .epochMsNow = [this] { return kEpochMs + std::int64_t{clock_.TickCount()}; },
         .environmentDriver = environmentDriver_,
         .outError = [&output] { return output.Error(); },
+        .fastClock = &clock_,
+        .wrapLinkDriver = wrapLinkDriver_,
     };
     const int exitCode = cli::RunCli(arguments, environment);
     return {exitCode, output.Text(), err.str()};
@@ -151,6 +154,10 @@ class CliFixture : public ::testing::Test {
   // What the driver says when it reaches no device, as a missing library.
   std::string driverProblem_;
   cli::DriverRequest lastRequest_;
+  // How many times the run asked for a driver of the computer's.
+  int driverRequests_ = 0;
+  // Wraps the driver the link talks through; none by default.
+  std::function<ftdi::FtDriver&(ftdi::FtDriver&)> wrapLinkDriver_;
   std::size_t outputRoom_ = std::string::npos;
   int outputError_ = 0;
 };

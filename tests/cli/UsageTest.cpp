@@ -66,6 +66,19 @@ TEST_F(Usage, EveryMistakeEndsWithExitCodeTwoAndSendsNothing) {
       {{"-h", "--help"}, "--help is given more than once"},
       {{"--virtual", "--driver", "d2xx", "list"}, "--driver does not go with --virtual"},
       {{"--version", "list"}, "--version takes no command"},
+      // A replay takes the box's place; a capture is its own file.
+      {{"--replay", good, "--virtual", "read"}, "--replay does not go with --virtual"},
+      {{"--replay", good, "--driver", "libftdi", "read"}, "--replay does not go with --driver"},
+      {{"--replay", good, "--capture", good, "read"}, "name the same file"},
+      {{"--replay", "", "read"}, "--replay needs a file name"},
+      {{"--capture-limit", "5", "read"}, "--capture-limit works with --capture only"},
+      {{"--capture", "c.jsonl", "--capture-limit", "0", "read"}, "no size in MiB"},
+      {{"--fast", "read"}, "--fast works with --replay or --virtual only"},
+      {{"replay"}, "replay takes one capture file"},
+      {{"replay", good, "--address", "3"}, "replay takes no --address"},
+      {{"replay", good, "--capture", "c.jsonl"}, "replay takes no --capture"},
+      {{"replay", good, "--format", "json"}, "replay takes no --format"},
+      {{"read", "--check"}, "read takes no option --check"},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -89,7 +102,7 @@ TEST_F(Usage, HelpForTheProgramAndForEachCommand) {
   EXPECT_NE(overall.out.find("5 verify found a difference, 130 interrupted"), std::string::npos)
       << overall.out;
   for (const char* command : {"list", "info", "probe", "power", "read", "config", "set", "address",
-                              "zero", "program", "verify", "lab"}) {
+                              "zero", "program", "verify", "lab", "replay"}) {
     EXPECT_NE(overall.out.find(std::string("  ") + command), std::string::npos) << command;
     const Result help = Run({command, "--help"});
     EXPECT_EQ(help.exitCode, 0) << command;
