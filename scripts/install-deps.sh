@@ -7,6 +7,8 @@
 #                                        (./test; the default)
 #   scripts/install-deps.sh screenshots  that of run, and a virtual X server
 #                                        to drive and photograph the demo
+#   scripts/install-deps.sh windows      that of test, the installer maker
+#                                        and what the Windows checks use
 set -euo pipefail
 
 # The compiler, the libraries the programs link, the test framework (CMake
@@ -30,6 +32,8 @@ test_packages=(
   dpkg-dev file desktop-file-utils appstream
 )
 screenshot_packages=(xvfb xdotool imagemagick)
+# The Windows installer and ZIP, and what checks them under Wine.
+windows_packages=(nsis unzip "${screenshot_packages[@]}")
 
 packages=()
 for task in "${@:-test}"; do
@@ -37,8 +41,9 @@ for task in "${@:-test}"; do
     run) packages+=("${run_packages[@]}") ;;
     test) packages+=("${run_packages[@]}" "${test_packages[@]}") ;;
     screenshots) packages+=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
+    windows) packages+=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
     *)
-      echo "Unknown task: $task (run, test or screenshots)" >&2
+      echo "Unknown task: $task (run, test, screenshots or windows)" >&2
       exit 2
       ;;
   esac

@@ -65,7 +65,7 @@ if [ -z "$main" ]; then
   echo "FAILED: the demo's main window did not appear"
   exit 1
 fi
-echo "main window after $(printf '%.1f' "$(echo "$(date +%s.%N) - $started" | bc)") s"
+echo "main window after $(awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }') s"
 
 # Connected and polling: two pictures of the readout a second apart differ.
 sleep 3

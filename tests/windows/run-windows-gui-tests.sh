@@ -5,12 +5,13 @@
 # the portable ZIP made and their files checked, the installer run silently
 # into a scratch Program Files, the installed programs run on the tests'
 # stand-in FTD2XX.DLL with the same bytes on the wire as on Linux, and the
-# uninstaller leaving nothing behind.
+# uninstaller leaving nothing behind; the demo from the portable ZIP shown
+# on a virtual X server.
 #
 #   run-windows-gui-tests.sh SOURCE_DIR BUILD_DIR LINUX_CLI LINUX_STANDIN_FOLDER
 #
 # Exit code 77 means skipped: Qt for Windows is not built on this machine
-# (it takes about 40 minutes once), or a tool is missing.
+# (it takes about 45 minutes once).
 set -euo pipefail
 
 source_dir=$1
@@ -18,17 +19,13 @@ build_dir=$2
 linux_cli=$3
 linux_standin=$4
 
-for tool in x86_64-w64-mingw32-g++-posix wine makensis unzip; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "Skipped: $tool is not installed (./test installs it)."
-    exit 77
-  fi
-done
-if ! "$source_dir/scripts/windows-qt.sh" --check; then
+if ! "$source_dir/scripts/windows-qt.sh" --check 2>/dev/null; then
   echo "Skipped: Qt for Windows is not built on this machine" \
     "($("$source_dir/scripts/windows-qt.sh" --prefix); scripts/windows-qt.sh builds it once)."
   exit 77
 fi
+# With that Qt here, nothing is skipped: what the checks use is installed.
+"$source_dir/scripts/install-deps.sh" windows
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -80,6 +77,14 @@ if ! diff -u "$expected" "$build_dir/package-zip"; then
   fail "the ZIP's files differ from tests/windows/package-files.txt"
 fi
 
+step "The demo from the portable ZIP on a virtual X server"
+portable=$build_dir/portable
+rm -rf "$portable"
+mkdir -p "$portable"
+unzip -q "$zip" -d "$portable"
+"$source_dir/scripts/windows-demo.sh" "$portable/$(basename "$zip" .zip)" ||
+  fail "the demo from the portable ZIP"
+
 step "Silent install into a scratch Program Files"
 scratch=$build_dir/install-check
 rm -rf "$scratch"
@@ -89,7 +94,7 @@ wineboot --init >/dev/null 2>&1 || true
 started=$(date +%s.%N)
 wine "$setup" /S
 wineserver --wait
-echo "installed in $(printf '%.1f' "$(echo "$(date +%s.%N) - $started" | bc)") s"
+echo "installed in $(awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }') s"
 program_files="$WINEPREFIX/drive_c/Program Files/Orvexa interface"
 (cd "$program_files" && find . -type f | sed 's|^\./||' | grep -vx 'Uninstall.exe' | sort) \
   >"$build_dir/package-installed"
