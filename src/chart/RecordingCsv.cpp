@@ -1,6 +1,6 @@
 #include "chart/RecordingCsv.h"
 
-#include "chart/IsoTime.h"
+#include "platform/IsoTime.h"
 
 namespace orvexa::chart {
 
@@ -35,7 +35,7 @@ std::string RecordingRow(const chip::ReadoutRecord& record, std::uint32_t startT
   chip::ReadoutRecord sinceStart = record;
   // Unsigned arithmetic: a wrap of the tick count does no harm.
   sinceStart.timeMs = record.timeMs - startTick;
-  return chip::ReadoutCsvRow(sinceStart) + ',' + IsoUtcText(wallMs) + '\n';
+  return chip::ReadoutCsvRow(sinceStart) + ',' + platform::IsoUtcText(wallMs) + '\n';
 }
 
 std::string RecordingNoteRow(std::string_view text, std::uint32_t sinceStartMs,
@@ -45,7 +45,7 @@ std::string RecordingNoteRow(std::string_view text, std::uint32_t sinceStartMs,
   std::string row = chip::ReadoutCsvRow(chip::FailedReadout(sinceStartMs));
   const std::size_t status = row.find(chip::kNoReplyStatus);
   row.replace(status, chip::kNoReplyStatus.size(), CsvField(text));
-  return row + ',' + IsoUtcText(wallMs) + '\n';
+  return row + ',' + platform::IsoUtcText(wallMs) + '\n';
 }
 
 }  // namespace orvexa::chart

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "TestFolderName.h"
-#include "chart/IsoTime.h"
 #include "chart/ReadoutTimeline.h"
 #include "chart/RecordFolder.h"
 #include "chart/Recording.h"
 #include "chart/RecordingCsv.h"
+#include "platform/IsoTime.h"
 
 namespace orvexa::chart {
 namespace {
@@ -156,10 +156,10 @@ TEST_F(RecordingTest, OnlyAFolderTheSettingsFileGivesBackAsItIsIsRemembered) {
 }
 
 TEST(IsoTimeTest, MillisecondsSince1970AsUtc) {
-  EXPECT_EQ(IsoUtcText(0), "1970-01-01T00:00:00.000Z");
-  EXPECT_EQ(IsoUtcText(kMay2024), "2024-05-01T12:34:56.789Z");
-  EXPECT_EQ(IsoUtcText(1709251199999), "2024-02-29T23:59:59.999Z");
-  EXPECT_EQ(IsoUtcText(4107542400000), "2100-03-01T00:00:00.000Z");
+  EXPECT_EQ(platform::IsoUtcText(0), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(platform::IsoUtcText(kMay2024), "2024-05-01T12:34:56.789Z");
+  EXPECT_EQ(platform::IsoUtcText(1709251199999), "2024-02-29T23:59:59.999Z");
+  EXPECT_EQ(platform::IsoUtcText(4107542400000), "2100-03-01T00:00:00.000Z");
 }
 
 TEST(ReadoutTimelineTest, FollowsTheTickCountAndNeverStepsBack) {
