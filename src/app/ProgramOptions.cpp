@@ -34,7 +34,12 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (std::filesystem::equivalent(a, b, error)) {
     return true;
   }
-  return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+  // Made absolute first: a relative path none of whose folders exist comes
+  // back from weakly_canonical as it went in, "./" and all.
+  const auto canonical = [&error](const std::filesystem::path& path) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  };
+  return canonical(a) == canonical(b);
 }
 
 // Whether argument `i` is the option `name` ("--name VALUE" or
