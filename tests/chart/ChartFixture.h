@@ -85,6 +85,16 @@ class ChartFixture : public ::testing::Test {
     Bar().BtnRecord->click();
   }
 
+  // The program ends while the disk stalls: it waits the bar's exit wait
+  // for the disk, and no more.
+  void EndTheProgramOnAStalledDisk() {
+    const std::uint32_t before = clock_.TickCount();
+    Bar().FinishForExit();
+    const std::uint32_t waited = clock_.TickCount() - before;
+    EXPECT_GE(waited, RecordingBar::kExitWaitMs);
+    EXPECT_LT(waited, RecordingBar::kExitWaitMs + 100);
+  }
+
   void ShowWindow() {
     window_->resize(650, 600);
     window_->show();

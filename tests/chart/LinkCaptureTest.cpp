@@ -236,11 +236,7 @@ TEST_F(StalledCaptureTest, StopCaptureNeverWaitsForTheDisk) {
 
 TEST_F(StalledCaptureTest, AProgramThatEndsWaitsTwoSecondsAndSaysTheCaptureIsUnfinished) {
   CaptureOntoTheStalledDisk();
-  const std::uint32_t before = clock_.TickCount();
-  Bar().FinishForExit();
-  const std::uint32_t waited = clock_.TickCount() - before;
-  EXPECT_GE(waited, RecordingBar::kExitWaitMs);
-  EXPECT_LT(waited, RecordingBar::kExitWaitMs + 100);
+  EndTheProgramOnAStalledDisk();
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text,
             "The link capture to " + disk_.Path().string() +
