@@ -2,14 +2,13 @@
 // with a chip that has a plausible configuration and a magnet turning slowly,
 // and the Virtual bench beside the main window to drive that hardware. Given a
 // driver, it runs on the FTDI devices through that driver instead, as
-// orvexa-interface does.
+// orvexa-interface does; given a capture to replay, on the replay.
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "app/ProgramOptions.h"
-#include "app/RunApplication.h"
+#include "app/RunProgram.h"
 #include "app/TerminationSignals.h"
 #include "bench/VirtualBench.h"
 #include "ftdi/SystemDriver.h"
@@ -37,27 +36,35 @@ void OpenBenchBeside(orvexa::sim::SimDriver& driver, orvexa::mainwindow::TForm1&
 int main(int argc, char** argv) {
   orvexa::app::ProgramOptions programOptions;
   const std::string usage =
-      "usage: orvexa-interface-demo [--driver libftdi|d2xx] [--help]\n"
+      "usage: orvexa-interface-demo [--driver libftdi|d2xx | --replay FILE [--fast]]\n"
+      "                             [--capture FILE] [--help]\n"
       "Runs the program on its built-in virtual interface box, with the Virtual bench\n"
       "beside it. With a driver it runs on the FTDI USB devices through that driver\n"
-      "instead, as orvexa-interface does, without the virtual box and its bench.\n" +
-      orvexa::app::DriverOptionHelp();
+      "instead, as orvexa-interface does, and with a capture to replay on the replay,\n"
+      "both without the virtual box and its bench.\n" +
+      orvexa::app::ProgramOptionHelp();
   if (const auto exitCode = orvexa::app::TakeProgramOptions(
-          argc, argv, std::getenv(orvexa::ftdi::kDriverVariable), usage, programOptions)) {
+          argc, argv, orvexa::app::ProgramEnvironment::Read(), usage, programOptions)) {
     return *exitCode;
   }
 
-  orvexa::platform::SteadyClock clock;
   orvexa::app::ApplicationOptions options;
   options.executablePath = orvexa::platform::ExecutablePath(argv[0]);
+  options.programName = "orvexa-interface-demo";
+  // Ended as orvexa-interface is: the chip switched off, the box closed.
+  options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
+    orvexa::app::CloseOnTerminationSignal(mainWindow);
+  };
+  if (programOptions.Replaying()) {
+    return orvexa::app::RunProgram(argc, argv, programOptions, nullptr, options);
+  }
+  orvexa::platform::SteadyClock clock;
   if (programOptions.driver) {
     orvexa::ftdi::SystemDriver system = orvexa::ftdi::makeSystemDriver(*programOptions.driver);
     options.driverProblem = system.problem;
-    // Ended as orvexa-interface is: the chip switched off, the box closed.
-    options.afterStart = [](orvexa::mainwindow::TForm1& mainWindow) {
-      orvexa::app::CloseOnTerminationSignal(mainWindow);
-    };
-    return orvexa::app::RunApplication(argc, argv, *system.driver, clock, options);
+    const orvexa::app::OwnDriver own{*system.driver, clock,
+                                     orvexa::app::DriverName(*programOptions.driver)};
+    return orvexa::app::RunProgram(argc, argv, programOptions, &own, options);
   }
   orvexa::sim::SimDriver driver(clock);
   orvexa::sim::AddDemoBox(driver);
@@ -65,5 +72,6 @@ int main(int argc, char** argv) {
     orvexa::app::CloseOnTerminationSignal(mainWindow);
     OpenBenchBeside(driver, mainWindow);
   };
-  return orvexa::app::RunApplication(argc, argv, driver, clock, options);
+  const orvexa::app::OwnDriver own{driver, clock, "virtual"};
+  return orvexa::app::RunProgram(argc, argv, programOptions, &own, options);
 }

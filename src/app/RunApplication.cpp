@@ -5,8 +5,15 @@
 #include <QTimer>
 
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "app/DesktopServicesQt.h"
+#include "app/LinkNotices.h"
+#include "app/VirtualPace.h"
+#include "capture/CaptureHeader.h"
+#include "chart/ChartWindow.h"
+#include "chart/LinkCapture.h"
 #include "link/InterfaceLink.h"
 #include "link/USBtoOrvexa_Variables.h"
 #include "mainwindow/DesignFonts.h"
@@ -23,6 +30,30 @@
 #endif
 
 namespace orvexa::app {
+
+namespace {
+
+// The window the link's notices go to, for as long as it is there.
+class NoticesShownOn {
+ public:
+  NoticesShownOn(LinkNotices* notices, mainwindow::TForm1& window) : notices_(notices) {
+    if (notices_ != nullptr) {
+      notices_->ShowOn(&window);
+    }
+  }
+  ~NoticesShownOn() {
+    if (notices_ != nullptr) {
+      notices_->ShowOn(nullptr);
+    }
+  }
+  NoticesShownOn(const NoticesShownOn&) = delete;
+  NoticesShownOn& operator=(const NoticesShownOn&) = delete;
+
+ private:
+  LinkNotices* notices_;
+};
+
+}  // namespace
 
 int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clock& clock,
                    const ApplicationOptions& options) {
@@ -43,11 +74,38 @@ int RunApplication(int& argc, char** argv, ftdi::FtDriver& driver, platform::Clo
   SystemScreenSaver screenSaver(clock);
   DesktopUrlOpener urlOpener;
 
-  mainwindow::TForm1 Form1(
-      {state, link, system, dialogs, clock, screenSaver, urlOpener, ORVEXA_MAKER_WEB_ADDRESS});
+  chart::LinkCaptureServices linkCapture;
+  linkCapture.driver = options.capture;
+  linkCapture.header = [&options] {
+    return capture::HeaderForThisProgram(options.programName, options.driverName);
+  };
+  // Before the main window first talks to the box, so that the capture
+  // holds the whole session.
+  std::unique_ptr<chart::LinkCapture> captureFromStart;
+  const std::uint32_t captureStartTick = clock.TickCount();
+  if (!options.captureFile.empty() && options.capture != nullptr) {
+    std::string failure;
+    captureFromStart =
+        chart::LinkCapture::Start(*options.capture, options.captureFile, linkCapture.header(),
+                                  linkCapture.sizeLimitBytes, &failure);
+    if (captureFromStart == nullptr) {
+      std::cerr << options.programName << ": " << failure << '\n';
+      return 1;
+    }
+  }
+
+  mainwindow::TForm1 Form1({state, link, system, dialogs, clock, screenSaver, urlOpener,
+                            ORVEXA_MAKER_WEB_ADDRESS, linkCapture});
+  const NoticesShownOn notices(options.notices, Form1);
+  if (captureFromStart != nullptr) {
+    Form1.Chart->Recording->TakeCapture(std::move(captureFromStart), captureStartTick);
+  }
   dialogs.SetParentWindow(&Form1);
   panel::TForm2 Form2(&Form1);
   Form1.SetPanel(&Form2);
+  if (options.virtualClock != nullptr) {
+    new VirtualPace(Form1, state, *options.virtualClock, options.fast);
+  }
   Form1.show();
   if (options.afterStart) {
     options.afterStart(Form1);

@@ -61,18 +61,24 @@ std::string CaptureDriver::Start(CaptureSettings settings) {
 }
 
 void CaptureDriver::Stop() {
-  std::unique_ptr<CaptureWriter> writer;
+  if (const std::function<void()> close = StopLater()) {
+    close();
+  }
+}
+
+std::function<void()> CaptureDriver::StopLater() {
+  std::shared_ptr<CaptureWriter> writer;
   std::int64_t endUs = 0;
   {
     const std::lock_guard lock(mutex_);
     if (!writer_) {
-      return;
+      return {};
     }
     endUs = CountsToUs(clock_.HighResCounter() - startCount_, clock_.HighResFrequency());
     writer = std::move(writer_);
     capturing_ = false;
   }
-  writer->Close(endUs);
+  return [writer, endUs] { writer->Close(endUs); };
 }
 
 bool CaptureDriver::Capturing() const {

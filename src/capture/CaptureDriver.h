@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,10 @@ class CaptureDriver final : public ftdi::FtDriver {
   // Ends the capture: what is queued and the end line are written and the
   // file is closed. Nothing happens when none runs.
   void Stop();
+  // Ends the capture as Stop() does, except that closing its file, which
+  // waits for the disk, is left to the function returned, to be run once on
+  // any thread: no call is captured after this returns. Empty when none runs.
+  std::function<void()> StopLater();
   // Whether a capture runs and has not stopped on its own.
   bool Capturing() const;
   // Why the last capture stopped on its own, or nothing.

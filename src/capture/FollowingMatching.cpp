@@ -48,9 +48,32 @@ std::optional<std::size_t> FollowingMatching::FindNearest(const DriverCall& made
   return nearest;
 }
 
+std::optional<std::size_t> FollowingMatching::FindInExchange(const DriverCall& made) const {
+  if (!exchangeNext_ || IsRequest(made.kind)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = std::max(*exchangeNext_, floor_);
+       i < calls_.size() && !IsRequest(calls_[i].kind); ++i) {
+    if (!used_[i] && SameCall(made, calls_[i], false)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+const DriverCall* FollowingMatching::Use(std::size_t index) {
+  used_[index] = true;
+  passed_ = std::max(passed_, index + 1);
+  exchangeNext_ = index + 1;
+  return &calls_[index];
+}
+
 const DriverCall* FollowingMatching::Match(const DriverCall& made, std::int64_t replayUs) {
   const std::int64_t placeUs = PlaceUs(replayUs);
   DropBefore(placeUs - toleranceUs_);
+  if (const std::optional<std::size_t> inExchange = FindInExchange(made)) {
+    return Use(*inExchange);
+  }
   const std::optional<std::size_t> found = FindNearest(made, placeUs);
   if (!found) {
     return nullptr;
@@ -60,9 +83,7 @@ const DriverCall* FollowingMatching::Match(const DriverCall& made, std::int64_t 
       used_[i] = true;
     }
   }
-  used_[*found] = true;
-  passed_ = std::max(passed_, *found + 1);
-  return &calls_[*found];
+  return Use(*found);
 }
 
 }  // namespace orvexa::capture

@@ -18,8 +18,13 @@ namespace orvexa::capture {
 // place and within the tolerance of it; the earlier unused calls of the
 // same kind and arguments are dropped, as the program has gone past them,
 // and so is every call that falls further behind the place than the
-// tolerance. On a virtual clock a program that makes the captured calls
-// meets each one at its exact time.
+// tolerance. The calls that follow a request (the polls, waits and reads
+// of an exchange) are first looked for among the calls that followed the
+// captured request it was answered with, in their order, so that an
+// exchange the program makes at another moment than the capture holds it
+// (a bus scan on another tick) gets that exchange's answers whole. On a
+// virtual clock a program that makes the captured calls meets each one at
+// its exact time.
 class FollowingMatching {
  public:
   FollowingMatching(const std::vector<DriverCall>& calls, std::int64_t toleranceUs);
@@ -39,6 +44,10 @@ class FollowingMatching {
  private:
   void DropBefore(std::int64_t placeUs);
   std::optional<std::size_t> FindNearest(const DriverCall& made, std::int64_t placeUs) const;
+  // The first unused call like `made` among those after the last request
+  // answered, up to the next captured request.
+  std::optional<std::size_t> FindInExchange(const DriverCall& made) const;
+  const DriverCall* Use(std::size_t index);
 
   const std::vector<DriverCall>& calls_;
   const std::int64_t toleranceUs_;
@@ -46,6 +55,8 @@ class FollowingMatching {
   std::size_t floor_ = 0;  // calls before it are used or dropped
   std::size_t passed_ = 0;
   std::int64_t offsetUs_ = 0;
+  // The captured call after the last one used, while it follows a request.
+  std::optional<std::size_t> exchangeNext_;
 };
 
 }  // namespace orvexa::capture

@@ -1,6 +1,7 @@
 #include "capture/SessionMemory.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvexa::capture {
 
@@ -29,6 +30,7 @@ void SessionMemory::Note(const DriverCall& call) {
       return;
     case CallKind::OpenEx:
       EndExchange();
+      leading_.clear();
       if (call.status == FT_OK) {
         openHandles_[call.handle] = {call};
         std::erase(openOrder_, call.handle);
@@ -37,6 +39,7 @@ void SessionMemory::Note(const DriverCall& call) {
       return;
     case CallKind::Close:
       EndExchange();
+      leading_.clear();
       openHandles_.erase(call.handle);
       std::erase(openOrder_, call.handle);
       return;
@@ -57,7 +60,13 @@ void SessionMemory::Note(const DriverCall& call) {
     }
     return;
   }
-  if (current_ && current_->size() < kCallsPerExchange &&
+  if (!current_) {
+    if (IsPollOrPurge(call.kind) && leading_.size() < kCallsPerExchange) {
+      leading_.push_back(call);
+    }
+    return;
+  }
+  if (current_->size() < kCallsPerExchange &&
       currentBytes_ + call.bytes.size() <= kBytesPerExchange) {
     current_->push_back(call);
     currentBytes_ += call.bytes.size();
@@ -65,7 +74,8 @@ void SessionMemory::Note(const DriverCall& call) {
 }
 
 void SessionMemory::StartExchange(const DriverCall& write) {
-  Exchange leading;
+  Exchange leading = std::move(leading_);
+  leading_.clear();
   if (current_) {
     // The polls and purges after the exchange's last read or wait belong to
     // this request: the link clears the queue before it sends.

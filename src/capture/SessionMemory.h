@@ -45,6 +45,9 @@ class SessionMemory {
   std::vector<Exchange> exchanges_;
   std::optional<Exchange> current_;
   std::size_t currentBytes_ = 0;
+  // Polls and purges made while no exchange was under way (the first
+  // request after the box was opened): they go with the next request.
+  Exchange leading_;
 };
 
 }  // namespace orvexa::capture

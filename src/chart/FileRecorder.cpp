@@ -11,28 +11,6 @@
 
 namespace orvexa::chart {
 
-namespace {
-
-std::string Count(std::uint64_t n) {
-  return std::to_string(n);
-}
-
-// What the file holds of the rows recorded.
-std::string FileHolds(const RecordedFile& file) {
-  const std::uint64_t written = file.RowsWritten();
-  const std::uint64_t taken = file.Writer().RowsTaken();
-  if (taken == 0) {
-    return "The file holds no rows.";
-  }
-  if (written == taken) {
-    return taken == 1 ? "The file holds the one row recorded."
-                      : "The file holds all " + Count(taken) + " rows recorded.";
-  }
-  return "The file holds " + Count(written) + " of the " + Count(taken) + " rows recorded.";
-}
-
-}  // namespace
-
 std::string FileRecorder::Named(const RecordedFile& file) const {
   return "The " + noun_ + " to " + platform::PathText(file.Path());
 }
@@ -62,7 +40,7 @@ void FileRecorder::Check() {
   }
   for (auto closing = closing_.begin(); closing != closing_.end();) {
     TellFailureOf(*closing);
-    if (!closing->file->Writer().Closed()) {
+    if (!closing->file->Closed()) {
       ++closing;
       continue;
     }
@@ -74,12 +52,12 @@ void FileRecorder::Check() {
 
 void FileRecorder::TellFailureOf(Closing& closing) {
   const RecordedFile& file = *closing.file;
-  if (closing.failureTold || !file.Writer().WritingEnded()) {
+  if (closing.failureTold || !file.WritingEnded()) {
     return;
   }
-  if (const std::optional<std::string> failure = file.Failure()) {
+  if (file.Failure()) {
     closing.failureTold = true;
-    Tell(Named(file) + " stopped: " + *failure + ". " + FileHolds(file));
+    Tell(file.FailureMessage(Named(file)));
   }
 }
 
@@ -91,15 +69,14 @@ void FileRecorder::Let(std::unique_ptr<RecordedFile> file) {
 }
 
 RecorderStatus FileRecorder::StatusOf(const RecordedFile& file, bool running) {
-  const RecordingWriter& writer = file.Writer();
   RecorderStatus status;
   status.path = file.Path();
   status.running = running;
-  status.closed = !running && writer.Closed();
+  status.closed = !running && file.Closed();
   // Read in this order, the rows written never pass the rows taken.
-  status.rowsWritten = writer.RowsWritten();
-  status.rowsWaiting = writer.RowsTaken() - status.rowsWritten;
-  status.failure = writer.Failure();
+  status.rowsWritten = file.RowsWritten();
+  status.rowsWaiting = file.RowsTaken() - status.rowsWritten;
+  status.failure = file.Failure();
   return status;
 }
 
@@ -133,20 +110,21 @@ void FileRecorder::FinishForExit(platform::Clock& clock, std::uint32_t limitMs) 
   for (const Closing& closing : closing_) {
     // Unsigned arithmetic: a wrap of the tick count does no harm.
     const std::uint32_t spent = std::min(clock.TickCount() - start, limitMs);
-    closing.file->Writer().WaitUntilClosedFor(clock, limitMs - spent);
+    closing.file->WaitUntilClosedFor(clock, limitMs - spent);
   }
   Check();
   for (Closing& closing : closing_) {
     RecordedFile& file = *closing.file;
     if (!closing.failureTold) {
       const std::optional<std::string> failure = file.Failure();
+      const std::string holds = file.Holds();
       toTell_.push_back(Named(file) +
                         " could not be finished: " + (failure ? *failure + "; " : "") +
-                        "the disk did not take the rest within " + Count(limitMs / 1000) + " s. " +
-                        FileHolds(file));
+                        "the disk did not take the rest within " + std::to_string(limitMs / 1000) +
+                        " s." + (holds.empty() ? "" : " " + holds));
     }
     // Nothing more is written; the program ends without waiting for it.
-    file.Writer().Abandon();
+    file.Abandon();
     Let(std::move(closing.file));
   }
   closing_.clear();

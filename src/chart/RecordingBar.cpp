@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "chart/FileRecorder.h"
@@ -47,10 +48,9 @@ QString TimeOfDayText(std::int64_t wallMs) {
   return QDateTime::fromMSecsSinceEpoch(wallMs).toString(QStringLiteral("HH:mm:ss"));
 }
 
-std::string SuggestedName() {
-  return QDateTime::currentDateTime()
-      .toString(QStringLiteral("'readouts-'yyyyMMdd-HHmmss'.csv'"))
-      .toStdString();
+// A file name of the moment in `pattern` (QDateTime's format).
+std::string SuggestedName(const QString& pattern) {
+  return QDateTime::currentDateTime().toString(pattern).toStdString();
 }
 
 void SetTextColour(QLabel& label, const QColor& colour) {
@@ -67,6 +67,7 @@ void SetTextColour(QLabel& label, const QColor& colour) {
 RecordingBar::RecordingBar(RecordingServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
   recorder_ = new FileRecorder(services_.dialogs, "recording", this);
+  captureRecorder_ = new FileRecorder(services_.dialogs, "link capture", this);
   BtnRecord = new QPushButton(QStringLiteral("Record…"), this);
   BtnRecord->setObjectName(QStringLiteral("BtnRecord"));
   BtnRecord->setToolTip(
@@ -82,21 +83,36 @@ RecordingBar::RecordingBar(RecordingServices services, QWidget* parent)
   LblReadouts->setTextFormat(Qt::PlainText);
   LblReadouts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   LblReadouts->hide();
+  BtnCapture = new QPushButton(QStringLiteral("Capture link…"), this);
+  BtnCapture->setObjectName(QStringLiteral("BtnCapture"));
+  BtnCapture->setToolTip(
+      QStringLiteral("Writes every exchange with the interface box from now on to a capture "
+                     "file, until Stop capture: another computer can replay it."));
+  LblCapture = new QLabel(this);
+  LblCapture->setObjectName(QStringLiteral("LblCapture"));
+  LblCapture->setTextFormat(Qt::PlainText);
+  LblCapture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  LblCapture->hide();
+  const bool canCapture = services_.linkCapture.driver != nullptr;
+  BtnCapture->setVisible(canCapture);
   // Further recorders of the same kind go into this row beside "Record…".
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(BtnRecord);
   row->addWidget(BtnStop);
+  row->addWidget(BtnCapture);
   row->addWidget(LblRecording, 1);
   auto* lines = new QVBoxLayout(this);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->addLayout(row);
   lines->addWidget(LblReadouts);
+  lines->addWidget(LblCapture);
   watch_ = new QTimer(this);
   watch_->setInterval(kWatchIntervalMs);
   connect(watch_, &QTimer::timeout, this, [this] { Check(); });
   connect(BtnRecord, &QPushButton::clicked, this, [this] { RecordClick(); });
   connect(BtnStop, &QPushButton::clicked, this, [this] { StopClick(); });
+  connect(BtnCapture, &QPushButton::clicked, this, [this] { CaptureClick(); });
   ShowStatus();
 }
 
@@ -104,6 +120,10 @@ RecordingBar::~RecordingBar() = default;
 
 bool RecordingBar::Recording() const {
   return recorder_->Running() != nullptr;
+}
+
+bool RecordingBar::Capturing() const {
+  return captureRecorder_->Running() != nullptr;
 }
 
 chart::Recording* RecordingBar::Running() const {
@@ -128,7 +148,7 @@ void RecordingBar::RecordClick() {
   // The save dialog asks before an existing file is overwritten.
   const std::optional<std::filesystem::path> path =
       AskFile({"CSV files|*.csv", "csv", true, LastRecordFolder(services_.settingsFile()),
-               SuggestedName()});
+               SuggestedName(QStringLiteral("'readouts-'yyyyMMdd-HHmmss'.csv'"))});
   if (path) {
     StartRecording(*path);
   }
@@ -155,6 +175,47 @@ void RecordingBar::StartRecording(const std::filesystem::path& path) {
 void RecordingBar::StopClick() {
   recorder_->Stop();
   Check();
+}
+
+void RecordingBar::CaptureClick() {
+  if (Capturing()) {
+    captureRecorder_->Stop();
+    Check();
+    return;
+  }
+  // A stopped capture still being closed ends before the next starts on the
+  // same driver.
+  if (services_.linkCapture.driver == nullptr || captureRecorder_->Busy()) {
+    return;
+  }
+  const std::optional<std::filesystem::path> path =
+      AskFile({"Capture files|*.jsonl", "jsonl", true, LastRecordFolder(services_.settingsFile()),
+               SuggestedName(QStringLiteral("'link-'yyyyMMdd-HHmmss'.capture.jsonl'"))});
+  if (path) {
+    StartCapture(*path);
+  }
+}
+
+void RecordingBar::StartCapture(const std::filesystem::path& path) {
+  const LinkCaptureServices& link = services_.linkCapture;
+  std::string failure;
+  std::unique_ptr<LinkCapture> capture =
+      LinkCapture::Start(*link.driver, path, link.header ? link.header() : capture::CaptureHeader{},
+                         link.sizeLimitBytes, &failure);
+  if (capture == nullptr) {
+    // The reason names the file.
+    services_.dialogs.ShowWarning("Error", "Unable to capture the link: " + failure);
+    return;
+  }
+  TakeCapture(std::move(capture), services_.clock.TickCount());
+}
+
+void RecordingBar::TakeCapture(std::unique_ptr<LinkCapture> capture, std::uint32_t startTick) {
+  captureRecorder_->Start(std::move(capture));
+  captureStartTick_ = startTick;
+  captureDurationMs_ = 0;
+  watch_->start();
+  ShowStatus();
 }
 
 void RecordingBar::Add(const chip::ReadoutRecord& record, std::int64_t wallMs) {
@@ -197,7 +258,8 @@ void RecordingBar::Note(std::string_view text, std::uint32_t tickMs, std::int64_
 
 void RecordingBar::Check() {
   recorder_->Check();
-  if (!recorder_->Busy()) {
+  captureRecorder_->Check();
+  if (!recorder_->Busy() && !captureRecorder_->Busy()) {
     watch_->stop();
   }
   ShowStatus();
@@ -205,11 +267,19 @@ void RecordingBar::Check() {
 
 void RecordingBar::WaitUntilWritten() {
   recorder_->WaitUntilWritten();
+  captureRecorder_->WaitUntilWritten();
   ShowStatus();
 }
 
 void RecordingBar::FinishForExit() {
+  // Both close at the same time; together they wait at most kExitWaitMs.
+  recorder_->Stop();
+  captureRecorder_->Stop();
+  const std::uint32_t start = services_.clock.TickCount();
   recorder_->FinishForExit(services_.clock, kExitWaitMs);
+  // Unsigned arithmetic: a wrap of the tick count does no harm.
+  const std::uint32_t spent = std::min(services_.clock.TickCount() - start, kExitWaitMs);
+  captureRecorder_->FinishForExit(services_.clock, kExitWaitMs - spent);
   watch_->stop();
   ShowStatus();
 }
@@ -219,6 +289,7 @@ void RecordingBar::ShowStatus() {
   BtnRecord->setEnabled(!recording);
   BtnStop->setEnabled(recording);
   ShowReadouts();
+  ShowCapture();
   const std::optional<RecorderStatus> status = recorder_->Status();
   if (!status) {
     LblRecording->setText(QStringLiteral("Not recording"));
@@ -241,6 +312,31 @@ void RecordingBar::ShowStatus() {
   }
   LblRecording->setText(text);
   LblRecording->setToolTip(QString::fromStdString(platform::PathText(status->path)));
+}
+
+void RecordingBar::ShowCapture() {
+  const bool capturing = Capturing();
+  BtnCapture->setText(capturing ? QStringLiteral("Stop capture") : QStringLiteral("Capture link…"));
+  BtnCapture->setEnabled(capturing || !captureRecorder_->Busy());
+  const std::optional<RecorderStatus> status = captureRecorder_->Status();
+  if (!status) {
+    LblCapture->hide();
+    return;
+  }
+  if (capturing) {
+    // Unsigned arithmetic: a wrap of the tick count does no harm.
+    captureDurationMs_ = services_.clock.TickCount() - captureStartTick_;
+  }
+  if (status->failure) {
+    LblCapture->setText(Text(*status->failure));
+  } else {
+    LblCapture->setText(
+        QStringLiteral("%1 the link to %2: %3")
+            .arg(capturing ? QStringLiteral("Capturing") : QStringLiteral("Captured"),
+                 FileNameOf(status->path), DurationText(captureDurationMs_)));
+  }
+  LblCapture->setToolTip(QString::fromStdString(platform::PathText(status->path)));
+  LblCapture->show();
 }
 
 void RecordingBar::ShowReadouts() {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "chart/LinkCapture.h"
 #include "chart/RecordingWriter.h"
 #include "chip/ReadoutRecord.h"
 
@@ -34,6 +36,8 @@ struct RecordingServices {
   std::function<std::filesystem::path()> settingsFile;
   // How far the disk may fall behind before a recording fails.
   std::size_t queueLimitBytes = RecordingWriter::kQueueLimitBytes;
+  // "Capture link…": shown when the program's link can be captured.
+  LinkCaptureServices linkCapture = {};
 };
 
 // "Record…" and "Stop", and what the recording has done so far: the file,
@@ -42,7 +46,10 @@ struct RecordingServices {
 // from "Record…" until "Stop", and a note row where the readouts stop or
 // something changes under them. A failure stops it; it is told once, with
 // the rows the file holds, from the event loop, so that it never holds up
-// the poll cycle that handed the readout over.
+// the poll cycle that handed the readout over. Beside them "Capture link…"
+// (then "Stop capture") captures every call the link makes to its driver in
+// the same way: the same file question, a stop that never waits for the
+// disk, and a capture that stops on its own told once.
 class RecordingBar : public QWidget {
   Q_OBJECT
 
@@ -72,8 +79,15 @@ class RecordingBar : public QWidget {
 
   void RecordClick();
   void StopClick();
+  // "Capture link…", or "Stop capture" while a capture runs.
+  void CaptureClick();
+  // A capture of the link that runs already (--capture, started before the
+  // window talked to the box), started at the tick count `startTick`: shown
+  // and stopped here as one started with "Capture link…".
+  void TakeCapture(std::unique_ptr<LinkCapture> capture, std::uint32_t startTick);
 
   bool Recording() const;
+  bool Capturing() const;
   // Waits until everything handed over so far is written or failed.
   void WaitUntilWritten();
   // The program ends: the recording is stopped and given at most
@@ -87,19 +101,29 @@ class RecordingBar : public QWidget {
   // While a recording runs: since when no readouts arrive and why, or when
   // they were resumed.
   QLabel* LblReadouts = nullptr;
+  // Shown with a link to capture: "Capture link…" (or "Stop capture"), and
+  // the line that tells the last capture's file and time.
+  QPushButton* BtnCapture = nullptr;
+  QLabel* LblCapture = nullptr;
 
  private:
   // The file the save dialog gives, its folder kept for the next time.
   std::optional<std::filesystem::path> AskFile(const platform::FileDialogOptions& options);
   void StartRecording(const std::filesystem::path& path);
+  void StartCapture(const std::filesystem::path& path);
   chart::Recording* Running() const;
   // Looks after the recorder and shows where it stands.
   void Check();
   void ShowStatus();
   void ShowReadouts();
+  void ShowCapture();
 
   RecordingServices services_;
   FileRecorder* recorder_ = nullptr;
+  FileRecorder* captureRecorder_ = nullptr;
+  // The time the last capture ran, fixed when it stopped.
+  std::uint32_t captureStartTick_ = 0;
+  std::uint32_t captureDurationMs_ = 0;
   // Looks for a failure also while no readouts come.
   QTimer* watch_ = nullptr;
   // The time the last recording ran, fixed when it stopped.

@@ -14,6 +14,7 @@ namespace orvexa::mainwindow {
 void TForm1::CreateChart() {
   chart::RecordingServices recording{services_.clock, dialogs_,
                                      [this] { return link_.Settings().Path(); }};
+  recording.linkCapture = services_.linkCapture;
   Chart = new chart::ChartWindow({std::move(recording)}, this);
   connect(this, &TForm1::ReadoutStaleChanged, Chart, &chart::ChartWindow::SetStale);
   Chart->SetStale(readoutStale_);

@@ -115,10 +115,11 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A recording ends with the program, which waits only a moment for a
-  // disk that stalls.
-  Chart->Recording->FinishForExit();
+  // A recording and a capture end with the program, which waits only a
+  // moment for a disk that stalls; a capture still takes the chip switched
+  // off and the link closed.
   FormClose();
+  Chart->Recording->FinishForExit();
   event->accept();
 }
 

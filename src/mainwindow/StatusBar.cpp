@@ -40,8 +40,9 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
 }
 
-void StatusBar::ShowNote(const QString& text) {
+void StatusBar::ShowNote(const QString& text, const QString& hint) {
   note_->setText(text);
+  note_->setToolTip(hint);
   note_->raise();
   note_->show();
 }
@@ -49,6 +50,7 @@ void StatusBar::ShowNote(const QString& text) {
 void StatusBar::ClearNote() {
   note_->hide();
   note_->clear();
+  note_->setToolTip({});
 }
 
 QString StatusBar::Note() const {

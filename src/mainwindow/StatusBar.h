@@ -21,9 +21,9 @@ class StatusBar : public QFrame {
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   QLabel* PanelLabel(int panel) const { return panels_.value(panel); }
 
-  // A passing note laid over the whole bar; the panels keep their texts
-  // beneath it and show again when it is cleared.
-  void ShowNote(const QString& text);
+  // A passing note laid over the whole bar, with `hint` as its tooltip; the
+  // panels keep their texts beneath it and show again when it is cleared.
+  void ShowNote(const QString& text, const QString& hint = {});
   void ClearNote();
   // The note shown, or empty.
   QString Note() const;

@@ -10,16 +10,25 @@ namespace {
 
 // Shorter than 5 s, with room for the tick that takes the note away.
 constexpr std::uint32_t kStatusNoteMs = 4000;
+// Long enough to be read by someone who was not looking when it came.
+constexpr std::uint32_t kLinkNoteMs = 15000;
 
 }  // namespace
 
 void TForm1::ShowStatusNote(const QString& text) {
   StBar1->ShowNote(text);
   statusNoteTick_ = services_.clock.TickCount();
+  statusNoteMs_ = kStatusNoteMs;
+}
+
+void TForm1::ShowLinkNote(const QString& text) {
+  StBar1->ShowNote(text, text);
+  statusNoteTick_ = services_.clock.TickCount();
+  statusNoteMs_ = kLinkNoteMs;
 }
 
 void TForm1::ExpireStatusNote() {
-  if (statusNoteTick_ && services_.clock.TickCount() - *statusNoteTick_ >= kStatusNoteMs) {
+  if (statusNoteTick_ && services_.clock.TickCount() - *statusNoteTick_ >= statusNoteMs_) {
     StBar1->ClearNote();
     statusNoteTick_.reset();
   }

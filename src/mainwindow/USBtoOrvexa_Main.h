@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/LinkCapture.h"
 #include "link/ReconnectionAttempts.h"
 #include "widgets/ReadoutLabel.h"
 
@@ -71,6 +72,8 @@ struct MainWindowServices {
   platform::ScreenSaver& screenSaver;
   platform::UrlOpener& urlOpener;
   std::string makerWebAddress;
+  // The Chart window's "Capture link…"; no driver: no captures.
+  chart::LinkCaptureServices linkCapture = {};
 };
 
 // The main window "Orvexa interface". Its controls carry the names the
@@ -158,6 +161,10 @@ class TForm1 : public QWidget {
   QString StatusPanelText(int panel) const;
   // The passing note of a success shown over the status bar, or empty.
   QString StatusNote() const;
+  // A note about the link that the user did not ask for (a replay that left
+  // its capture), shown over the status bar longer than a note of success,
+  // the whole text in its hint.
+  void ShowLinkNote(const QString& text);
   // Whether the readout's values are no longer current: the last read of
   // the outputs failed, or none was made for more than kStaleAfterMs.
   bool ReadoutStale() const { return readoutStale_; }
@@ -331,6 +338,7 @@ class TForm1 : public QWidget {
   void ShowStatusNote(const QString& text);
   void ExpireStatusNote();
   std::optional<std::uint32_t> statusNoteTick_;
+  std::uint32_t statusNoteMs_ = 0;
   // The settings area shown or folded away (WindowLayout.cpp).
   void ShowSettingsArea();
   void FoldSettingsArea();

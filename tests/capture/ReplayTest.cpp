@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "CaptureFixture.h"
 #include "capture/ReplayDriver.h"
@@ -113,26 +114,49 @@ TEST_F(ReplayTest, FollowingLeavesTheCaptureOnceAndGoesOnFromTheCapturedRegister
   EXPECT_EQ(notices_.size(), 1u);
 }
 
-TEST_F(ReplayTest, FollowingTakesADeviceListThatFallsOnAnotherTick) {
-  // The program lists its devices once a second by its own timer; on the
-  // replay that list comes a tick earlier than it did in the capture.
-  const auto session = [](ProgramLink& program, platform::Clock& clock, std::uint32_t listTick,
+// What the program does once a second by its own timer, on a tick of the
+// second that the replay meets at another moment than the capture holds it.
+struct OnceASecond {
+  const char* name;
+  std::function<void(ProgramLink&)> call;
+  // The tick of every ten it falls on.
+  std::uint32_t capturedTick;
+  std::uint32_t replayedTick;
+};
+
+void PrintTo(const OnceASecond& param, std::ostream* out) {
+  *out << param.name;
+}
+
+// The readouts' positions, and the chips found after each once-a-second call.
+struct Seen {
+  std::vector<std::uint16_t> positions;
+  std::vector<std::size_t> found;
+  bool operator==(const Seen&) const = default;
+};
+
+class FollowingOnceASecond : public ReplayTest,
+                             public ::testing::WithParamInterface<OnceASecond> {};
+
+TEST_P(FollowingOnceASecond, TakesItFromTheCaptureWhenItFallsOnAnotherTick) {
+  const auto session = [](ProgramLink& program, platform::Clock& clock, std::uint32_t onTick,
                           const std::function<void()>& turn) {
-    std::vector<std::uint16_t> positions;
+    Seen seen;
     program.link.ListDevices(false);
     EXPECT_TRUE(program.link.ConnectInterface());
     for (std::uint32_t tick = 1; tick <= 25; ++tick) {
       clock.Sleep(BenchSession::kTickMs);
-      if (tick % 10 == listTick) {
-        program.link.ListDevices(false);
+      if (tick % 10 == onTick) {
+        GetParam().call(program);
+        seen.found.push_back(program.state.FoundAddresses.size());
       }
       turn();
       program.link.ReadOutputs(BenchSession::kAddress);
-      positions.push_back(program.state.RegMirror[33]);
+      seen.positions.push_back(program.state.RegMirror[33]);
     }
-    return positions;
+    return seen;
   };
-  std::vector<std::uint16_t> captured;
+  Seen captured;
   {
     platform::VirtualClock clock(1000);
     sim::SimDriver sim(clock);
@@ -142,7 +166,7 @@ TEST_F(ReplayTest, FollowingTakesADeviceListThatFallsOnAnotherTick) {
         capture.Start({CaptureFile(), TestHeader(), CaptureSettings::kDefaultSizeLimitBytes, {}}),
         "");
     ProgramLink program(capture, clock, folder_ / "capture");
-    captured = session(program, clock, 0, [&chip] {
+    captured = session(program, clock, GetParam().capturedTick, [&chip] {
       sim::MagnetState magnet = chip.Magnet();
       magnet.angleDegrees += 3.0;
       chip.SetMagnet(magnet);
@@ -152,9 +176,20 @@ TEST_F(ReplayTest, FollowingTakesADeviceListThatFallsOnAnotherTick) {
       ReadBack(), clock_, ReplayMatching::Following,
       [this](const std::string& message) { notices_.push_back(message); });
   ProgramLink program(*replay_, clock_, folder_ / "replay");
-  EXPECT_EQ(session(program, clock_, 9, [] {}), captured);
+  EXPECT_EQ(session(program, clock_, GetParam().replayedTick, [] {}), captured);
   EXPECT_EQ(notices_, std::vector<std::string>{});
 }
+
+// A scan three ticks late is nearer in time to other exchanges' polls and
+// reads than to its own: it must get its own exchange's answers whole.
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FollowingOnceASecond,
+    ::testing::Values(OnceASecond{"DeviceListATickEarly",
+                                  [](ProgramLink& program) { program.link.ListDevices(false); }, 0,
+                                  9},
+                      OnceASecond{"BusScanThreeTicksLate",
+                                  [](ProgramLink& program) { program.link.ScanBus(); }, 2, 5}),
+    [](const ::testing::TestParamInfo<OnceASecond>& param) { return param.param.name; });
 
 TEST_F(ReplayTest, ACaptureStartedMidSessionReplaysFromTheProgramsOwnStart) {
   // The program opens the box and reads the chip as the windows do when they

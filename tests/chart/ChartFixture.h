@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "RecordingDialogs.h"
 #include "TestFolderName.h"
@@ -56,11 +57,11 @@ class ChartFixture : public ::testing::Test {
   std::filesystem::path SettingsFile() const { return folder_ / "orvexa-interface.ini"; }
 
   // The window again, its recordings failing once the disk falls
-  // `queueLimitBytes` behind.
-  void MakeWindow(std::size_t queueLimitBytes) {
+  // `queueLimitBytes` behind, capturing the link on `linkCapture`.
+  void MakeWindow(std::size_t queueLimitBytes, LinkCaptureServices linkCapture = {}) {
     window_.reset();
     RecordingServices recording{clock_, dialogs_, [this] { return SettingsFile(); },
-                                queueLimitBytes};
+                                queueLimitBytes, std::move(linkCapture)};
     ChartServices services{std::move(recording), [this] {
                              return kStartWallMs + static_cast<std::int64_t>(clock_.Now() / 10'000);
                            }};
@@ -82,6 +83,16 @@ class ChartFixture : public ::testing::Test {
   void RecordTo(const std::filesystem::path& path) {
     dialogs_.fileAnswers.push_back(path.string());
     Bar().BtnRecord->click();
+  }
+
+  // The program ends while the disk stalls: it waits the bar's exit wait
+  // for the disk, and no more.
+  void EndTheProgramOnAStalledDisk() {
+    const std::uint32_t before = clock_.TickCount();
+    Bar().FinishForExit();
+    const std::uint32_t waited = clock_.TickCount() - before;
+    EXPECT_GE(waited, RecordingBar::kExitWaitMs);
+    EXPECT_LT(waited, RecordingBar::kExitWaitMs + 100);
   }
 
   void ShowWindow() {

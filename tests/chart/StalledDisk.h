@@ -50,6 +50,14 @@ class StalledDisk {
     return WithoutFiller(std::move(buffer));
   }
 
+  // Lets the disk take `bytes` more before it stalls again.
+  void MakeRoom(std::size_t bytes) {
+    std::string buffer(std::min(bytes, fillerBytes_), '\0');
+    const ssize_t got = read(reader_, buffer.data(), buffer.size());
+    EXPECT_EQ(got, static_cast<ssize_t>(buffer.size()));
+    fillerBytes_ -= buffer.size();
+  }
+
   // The disk goes on: everything the recording writes until it closes the
   // file.
   std::string TakeUntilClosed() {

@@ -70,11 +70,7 @@ TEST_F(StalledDiskTest, EveryRowTakenIsWrittenOnceTheDiskGoesOnAndTheMessageCoun
 TEST_F(StalledDiskTest, AProgramThatEndsWaitsTwoSecondsAndTellsWhatTheFileHolds) {
   StalledDisk disk(folder_ / "stalled.csv");
   const std::uint64_t taken = RecordUntilTheDiskFallsBehind(disk);
-  const std::uint32_t before = clock_.TickCount();
-  Bar().FinishForExit();
-  const std::uint32_t waited = clock_.TickCount() - before;
-  EXPECT_GE(waited, RecordingBar::kExitWaitMs);
-  EXPECT_LT(waited, RecordingBar::kExitWaitMs + 100);
+  EndTheProgramOnAStalledDisk();
   // Told at once: the program is on its way out.
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text,
