@@ -9,9 +9,28 @@
 # Builds the demo when needed and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [build folder]     (default: build, as ./run uses)
+#   scripts/screenshots.sh --windows          the Windows demo under Wine,
+#       from the portable ZIP of the preset windows-gui (scripts/windows-qt.sh
+#       must have built Qt for Windows): docs/screenshots/windows-demo.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+
+if [ "${1:-}" = --windows ]; then
+  scripts/install-deps.sh windows
+  scripts/windows-qt.sh --check || {
+    echo "Qt for Windows is not built: scripts/windows-qt.sh builds it once." >&2
+    exit 1
+  }
+  cmake --preset windows-gui >/dev/null
+  cmake --build --preset windows-gui --parallel "$(nproc)"
+  package=$(mktemp -d)
+  trap 'rm -rf "$package"' EXIT
+  (cd build-windows-gui && cpack -G ZIP -B "$package" >/dev/null)
+  unzip -q "$package"/*.zip -d "$package/unpacked"
+  scripts/windows-demo.sh "$(echo "$package"/unpacked/*)" docs/screenshots/windows-demo.png
+  exit
+fi
 build_dir=${1:-build}
 out="$repo/docs/screenshots"
 

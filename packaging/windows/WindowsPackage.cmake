@@ -59,9 +59,13 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/CPackOptions.cmake.in
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackOptions.cmake)
 
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Orvexa interface")
-set(CPACK_NSIS_PACKAGE_NAME "Orvexa interface ${PROJECT_VERSION}")
+# The Start-menu folder takes this name.
+set(CPACK_NSIS_PACKAGE_NAME "Orvexa interface")
 set(CPACK_NSIS_DISPLAY_NAME "Orvexa interface")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# A 64-bit installer for 64-bit programs: it runs where they run, also on
+# a Windows (or Wine) without 32-bit support, and sees the 64-bit registry.
+set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_SOURCE_DIR}/windows/makensis-amd64.sh)
 set(CPACK_NSIS_URL_INFO_ABOUT ${ORVEXA_MAKER_WEB_ADDRESS})
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # Start-menu entries for both programs; they lie in the install folder itself.

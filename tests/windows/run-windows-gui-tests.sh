@@ -43,19 +43,6 @@ step "Building the preset windows-gui"
 (cd "$source_dir" && cmake --preset windows-gui -B "$build_dir" >/dev/null)
 cmake --build "$build_dir" --parallel "$(nproc)"
 
-step "Every test program under Wine"
-export WINEPREFIX=$build_dir/wineprefix
-# The test list is read from each program under Wine; the first start of a
-# fresh prefix sets it up.
-wineboot --init >/dev/null 2>&1 || true
-if ! ctest --test-dir "$build_dir" --parallel "$(nproc)" --output-on-failure \
-  --output-junit "$build_dir/windows-tests.xml" >"$build_dir/windows-tests.log" 2>&1; then
-  grep -E 'tests passed|\*\*\*Failed|\(Failed\)|Not Run|Timeout' "$build_dir/windows-tests.log" || true
-  fail "a Windows test program failed under Wine (log: $build_dir/windows-tests.log)"
-fi
-grep -E 'tests passed' "$build_dir/windows-tests.log" || true
-echo "window tests: $(ctest --test-dir "$build_dir" -N -L '^window$' | grep -c 'Test *#') of them"
-
 step "The installer and the portable ZIP"
 package_dir=$build_dir/package
 rm -rf "$package_dir"
@@ -165,6 +152,19 @@ sleep 2
 left=$(find "$program_files" -type f 2>/dev/null || true)
 [ -z "$left" ] || fail "the uninstaller left files behind: $left"
 [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu folder"
+
+step "Every test program under Wine"
+export WINEPREFIX=$build_dir/wineprefix
+# The test list is read from each program under Wine; the first start of a
+# fresh prefix sets it up.
+wineboot --init >/dev/null 2>&1 || true
+if ! ctest --test-dir "$build_dir" --parallel "$(nproc)" --output-on-failure \
+  --output-junit "$build_dir/windows-tests.xml" >"$build_dir/windows-tests.log" 2>&1; then
+  grep -E 'tests passed|\*\*\*Failed|\(Failed\)|Not Run|Timeout' "$build_dir/windows-tests.log" || true
+  fail "a Windows test program failed under Wine (log: $build_dir/windows-tests.log)"
+fi
+grep -E 'tests passed' "$build_dir/windows-tests.log" || true
+echo "window tests: $(ctest --test-dir "$build_dir" -N -L '^window$' | grep -c 'Test *#') of them"
 
 echo
 if [ $failures -ne 0 ]; then
