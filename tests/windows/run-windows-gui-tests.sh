@@ -99,9 +99,10 @@ wine "$installed_cli" --version || fail "the installed orvexa-cli does not start
 
 step "The installed programs on the stand-in FTD2XX.DLL"
 # Where the vendor's driver package puts its library.
-cp "$build_dir/tests/ftdi/standin/FTD2XX.DLL" "$WINEPREFIX/drive_c/windows/system32/FTD2XX.DLL"
+cp "$build_dir/tests/ftdi/standin/FTD2XX.dll" "$WINEPREFIX/drive_c/windows/system32/FTD2XX.DLL"
 writes() {  # wire log -> its writes and the close, without their times
-  grep -E '^(open|write|close)' "$1" | sed -E 's/^write [0-9]+ /write /'
+  # (a log written on Windows ends its lines in CR LF)
+  tr -d '\r' <"$1" | grep -E '^(open|write|close)' | sed -E 's/^write [0-9]+ /write /'
 }
 # The same command on Linux and on Windows: the same bytes in the same order.
 cli_command=(--driver d2xx read --count 3 --interval 50)
@@ -128,19 +129,23 @@ if command -v Xvfb >/dev/null; then
     >"$scratch/program.log" 2>&1) &
   program=$!
   for _ in $(seq 600); do
-    [ "$(grep -c '^write [0-9]* 86 0$' "$wire" 2>/dev/null)" -ge 5 ] && break
+    [ -f "$wire" ] && [ "$(writes "$wire" | grep -c '^write 86 0$')" -ge 5 ] && break
     sleep 0.1
   done
   DISPLAY=":$display" wine taskkill /im orvexa-interface.exe >/dev/null 2>&1 || true
   for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-  kill "$program" 2>/dev/null && fail "orvexa-interface.exe did not close when asked"
+  if kill -0 "$program" 2>/dev/null; then
+    fail "orvexa-interface.exe did not close when asked"
+    wineserver -k || true
+  fi
   kill "$xvfb" 2>/dev/null || true
   lines=$(writes "$wire")
   [ "$(grep -c '^write 86 0$' <<<"$lines")" -ge 5 ] || fail "orvexa-interface.exe read no readouts"
   grep -q '^write 87 0$' <<<"$lines" || fail "orvexa-interface.exe never read the chip's registers"
-  [ "$(tail -n 4 <<<"$lines" | tr '\n' '|')" = "write 90 3 0|write 90 4 0|close|" ] ||
-    fail "orvexa-interface.exe did not end with the supply off and the box closed: $(tail -n 4 <<<"$lines" | tr '\n' '|')"
-  echo "orvexa-interface.exe: $(grep -c '^write 86 0$' <<<"$lines") readouts, supply off and closed at the end"
+  ending=$(tail -n 3 <<<"$lines" | tr '\n' '|')
+  [ "$ending" = "write 90 3 0|write 90 4 0|close|" ] ||
+    fail "orvexa-interface.exe did not end with the supply off and the box closed: $ending"
+  echo "orvexa-interface.exe: $(grep -c '^write 86 0$' <<<"$lines") readouts; it ended with: $ending"
 else
   fail "Xvfb is missing: the window program was not run"
 fi
