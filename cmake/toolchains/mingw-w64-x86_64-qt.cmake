@@ -19,5 +19,8 @@ endif()
 # try_compile projects read the toolchain again: hand them the prefix.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVEXA_WINDOWS_QT_PREFIX)
 include(${ORVEXA_WINDOWS_QT_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake)
-# Programs of this build run under Wine with that Qt's libraries and plugins.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-with-qt.sh ${ORVEXA_WINDOWS_QT_PREFIX})
+# Programs of this build run under Wine with that Qt's libraries and plugins,
+# and on Qt's offscreen platform with the faces the windows were designed
+# with (tests/CMakeLists.txt puts them in the build's test-fonts folder).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-with-qt.sh
+                                  ${ORVEXA_WINDOWS_QT_PREFIX} ${CMAKE_BINARY_DIR}/test-fonts)

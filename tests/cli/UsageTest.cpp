@@ -68,7 +68,7 @@ TEST_F(Usage, EveryMistakeEndsWithExitCodeTwoAndSendsNothing) {
       {{"--version", "list"}, "--version takes no command"},
       // A replay takes the box's place; a capture is its own file.
       {{"--replay", good, "--virtual", "read"}, "--replay does not go with --virtual"},
-      {{"--replay", good, "--driver", "libftdi", "read"}, "--replay does not go with --driver"},
+      {{"--replay", good, "--driver", "d2xx", "read"}, "--replay does not go with --driver"},
       {{"--replay", good, "--capture", good, "read"}, "name the same file"},
       {{"--replay", "", "read"}, "--replay needs a file name"},
       {{"--capture-limit", "5", "read"}, "--capture-limit works with --capture only"},
