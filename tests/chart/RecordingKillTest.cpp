@@ -75,6 +75,7 @@ TEST(RecordingKillTest, EveryRowUpToASecondBeforeAKillIsInTheFile) {
   }
   EXPECT_GE(rows, due);
   EXPECT_LE(rows, handedOverInAll);
+  in.close();  // an open file cannot be removed on Windows
   std::filesystem::remove_all(folder);
 }
 

@@ -119,6 +119,8 @@ TEST_F(RecordingTest, AFullDiskFailsTheRecordingAndNothingMoreIsWritten) {
   EXPECT_EQ(*recording->Failure(), first);
 }
 
+// An open file cannot be removed on Windows, so there it cannot vanish.
+#ifndef _WIN32
 TEST_F(RecordingTest, AFileRemovedWhileRecordingFailsTheRecording) {
   const auto path = folder_ / "run.csv";
   auto recording = Start(path);
@@ -129,6 +131,7 @@ TEST_F(RecordingTest, AFileRemovedWhileRecordingFailsTheRecording) {
   ASSERT_TRUE(recording->Failure());
   EXPECT_EQ(*recording->Failure(), "the file was removed");
 }
+#endif
 
 TEST_F(RecordingTest, ADiskThatFallsTooFarBehindFailsTheRecording) {
   std::string failure;

@@ -181,6 +181,7 @@ TEST_F(LabWindowTest, TheReportSaysWhereItWasMeasured) {
   QFile file(QString::fromStdString((folder / "bench.json").string()));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QJsonObject noise = QJsonDocument::fromJson(file.readAll()).object()["noise"].toObject();
+  file.close();  // an open file cannot be removed on Windows
   EXPECT_EQ(noise["box"].toString(), "OX-LAB-0007");
   EXPECT_EQ(noise["address"].toInt(), 9);
   EXPECT_TRUE(noise["time"].toString().endsWith('Z')) << noise["time"].toString().toStdString();

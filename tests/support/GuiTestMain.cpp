@@ -8,6 +8,14 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+#ifdef _WIN32
+  // There the offscreen platform reads its fonts from one folder; the tests
+  // name it in a variable of their own, as Wine passes no QT_ variable on.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR") &&
+      !qEnvironmentVariableIsEmpty("ORVEXA_TEST_FONT_FOLDER")) {
+    qputenv("QT_QPA_FONTDIR", qgetenv("ORVEXA_TEST_FONT_FOLDER"));
+  }
+#endif
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

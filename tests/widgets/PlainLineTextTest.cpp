@@ -77,7 +77,8 @@ TEST_P(PlainLineTextTest, ValuesLandOnThePixelsTheTextEngineGivesThem) {
   QFont font = Font(row.family, row.pixelSize, row.bold);
   font.setItalic(row.italic);
   if (QFontInfo(font).family() != row.family) {
-    GTEST_SKIP() << row.family << " is not installed";
+    GTEST_SKIP() << row.family << " is not installed (" << QFontInfo(font).family().toStdString()
+                 << " stands in)";
   }
   const QString texts[] = {"0",     "4095", "359.91\u00b0", "2126 /4096",
                            "-12.5", "100%", "+0,5",         "111.11 /4096"};
@@ -139,7 +140,8 @@ TEST(PlainLineTextRefusalTest, WhatNeedsTheTextEngineIsRefusedAndNothingDrawn) {
       {"1\n2", Qt::AlignLeft, Font("Liberation Sans", 11, false)},
       {"12", Qt::AlignJustify, Font("Liberation Sans", 11, false)},
       {"12", Qt::AlignLeft, underlined},
-      {"1234567890123456789012345", Qt::AlignRight, Font("Liberation Sans", 11, false)},
+      // Wider than the rectangle by a good five digits with any hinting.
+      {"123456789012345678901234567890", Qt::AlignRight, Font("Liberation Sans", 11, false)},
   };
   PlainLineText drawer;
   for (const Case& refused : cases) {
