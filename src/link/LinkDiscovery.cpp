@@ -212,11 +212,7 @@ void InterfaceLink::CloseInterface() {
   const FT_STATUS status = driver_.Close(state_.FTHandle);
   if (status != FT_OK) {
     ReportFTError("FT_Close", status);
-    return;
   }
-  // A closed handle is the driver's to reuse: a second close (the window
-  // asked to close twice, as Windows may at log-off) must not reach it.
-  state_.FTHandle = 0;
 }
 
 void InterfaceLink::ForgetHandle(FT_HANDLE handle) {

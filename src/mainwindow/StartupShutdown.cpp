@@ -108,9 +108,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
-  if (state_.FTHandle != 0) {
+  // Nothing polls once the window has closed: a tick would reopen the box.
+  Timer1->stop();
+  if (state_.FTHandle != 0 && !linkClosedForExit_) {
     link_.PowerOff();
     link_.CloseInterface();
+    linkClosedForExit_ = true;
   }
 }
 

@@ -386,6 +386,10 @@ class TForm1 : public QWidget {
   bool ConfirmLoad(const std::string& name, const chip::ConfigurationFileContent& content);
 
   MainWindowServices services_;
+  // Set once closing has switched the chip off and closed the link: Windows
+  // may ask the window to close more than once, and the handle is then the
+  // driver's again.
+  bool linkClosedForExit_ = false;
   link::SharedState& state_;
   link::InterfaceLink& link_;
   platform::UserDialogs& dialogs_;

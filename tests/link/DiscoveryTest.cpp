@@ -221,16 +221,6 @@ TEST_F(DiscoveryTest, PrimitivesWithNoBoxReturnInvalidHandleAndCallNothing) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(DiscoveryTest, AClosedLinkIsClosedOnce) {
-  AddBoxWithChip("ORX001");
-  EXPECT_TRUE(Connect());
-  link_.CloseInterface();
-  link_.CloseInterface();
-  EXPECT_EQ(driver_.CallCount(sim::FtCall::Close), 1);
-  EXPECT_EQ(state_.FTHandle, FT_HANDLE{0});
-  EXPECT_TRUE(dialogs_.messages.empty());
-}
-
 TEST_F(DiscoveryTest, CloseReportsAFailureAndKeepsTheHandle) {
   AddBoxWithChip("ORX001");
   EXPECT_TRUE(Connect());

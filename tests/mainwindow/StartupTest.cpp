@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window on the virtual box.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
@@ -55,6 +56,23 @@ TEST_F(StartupTest, ClosingSwitchesTheChipOffBeforeTheLinkIsClosed) {
   EXPECT_EQ(box.SentBytes(), (Bytes{'Z', 3, 0, 'Z', 4, 0}));
   EXPECT_FALSE(box.SupplyOn());
   EXPECT_EQ(driver_.CallCount(sim::FtCall::Close), closesBefore + 1);
+}
+
+// As Windows may at log-off: the chip is switched off and the link closed
+// once, and nothing polls or reopens the box afterwards.
+TEST_F(StartupTest, AskedToCloseTwiceTheLinkIsClosedOnceAndNotReopened) {
+  sim::VirtualBox& box = AddBox();
+  Start();
+  box.ClearRecord();
+  const int closesBefore = driver_.CallCount(sim::FtCall::Close);
+  const int opensBefore = driver_.CallCount(sim::FtCall::OpenEx);
+  for (int asked = 0; asked < 2; ++asked) {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form_.get(), &close);
+  }
+  EXPECT_EQ(box.SentBytes(), (Bytes{'Z', 3, 0, 'Z', 4, 0}));
+  EXPECT_EQ(driver_.CallCount(sim::FtCall::Close), closesBefore + 1);
+  EXPECT_EQ(driver_.CallCount(sim::FtCall::OpenEx), opensBefore);
 }
 
 TEST_F(StartupTest, ClosingWithNoBoxDoesNothingOnTheLink) {
