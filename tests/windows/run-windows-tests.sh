@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the layers that know no Qt for Windows with MinGW-w64, runs their
 # test programs under Wine, and compiles the driver layer for 32-bit Windows,
-# where its calling convention and record layout differ.
+# where its calling convention and record layout differ (the layers above it
+# are the same code on both).
 # Exit code 77 means skipped: a cross compiler or Wine is missing.
 set -euo pipefail
 
@@ -43,5 +44,5 @@ for program in "$build_dir"/windows/bin/*_tests.exe; do
 done
 
 configure windows-i686
-cmake --build "$build_dir/windows-i686" --parallel 2
+cmake --build "$build_dir/windows-i686" --parallel 2 --target orvexa_ftdi
 exit $status
