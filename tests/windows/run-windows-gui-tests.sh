@@ -132,10 +132,15 @@ if command -v Xvfb >/dev/null; then
     [ -f "$wire" ] && [ "$(writes "$wire" | grep -c '^write 86 0$')" -ge 5 ] && break
     sleep 0.1
   done
-  DISPLAY=":$display" wine taskkill /im orvexa-interface.exe >/dev/null 2>&1 || true
-  for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  # Its first readouts may come before its window is on the screen, and a
+  # window not yet there gets no close message: asked again until it ends.
+  for _ in $(seq 10); do
+    DISPLAY=":$display" wine taskkill /im orvexa-interface.exe >>"$scratch/taskkill.log" 2>&1 || true
+    for _ in $(seq 30); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$program" 2>/dev/null || break
+  done
   if kill -0 "$program" 2>/dev/null; then
-    fail "orvexa-interface.exe did not close when asked"
+    fail "orvexa-interface.exe did not close when asked: $(tr -d '\r' <"$scratch/taskkill.log")"
     wineserver -k || true
   fi
   kill "$xvfb" 2>/dev/null || true
