@@ -124,6 +124,9 @@ if command -v Xvfb >/dev/null; then
   Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   wire=$scratch/program-wire.log
+  # The Wine server the console programs above started knows no display, and
+  # a window program joining it would draw on none: it starts its own.
+  wineserver --wait
   (DISPLAY=":$display" ORVEXA_STANDIN_WIRE="Z:$wire" ORVEXA_STANDIN_LATENCY_MS=0 \
     wine "C:\\Program Files\\Orvexa interface\\orvexa-interface.exe" --driver d2xx \
     >"$scratch/program.log" 2>&1) &
