@@ -131,8 +131,11 @@ if command -v Xvfb >/dev/null; then
     wine "C:\\Program Files\\Orvexa interface\\orvexa-interface.exe" --driver d2xx \
     >"$scratch/program.log" 2>&1) &
   program=$!
+  # Until it has read the chip a few times and its registers once (after the
+  # first bus scan, which comes once a second).
   for _ in $(seq 600); do
-    [ -f "$wire" ] && [ "$(writes "$wire" | grep -c '^write 86 0$')" -ge 5 ] && break
+    [ -f "$wire" ] && [ "$(writes "$wire" | grep -c '^write 86 0$')" -ge 5 ] &&
+      writes "$wire" | grep -q '^write 87 0$' && break
     sleep 0.1
   done
   # Its first readouts may come before its window is on the screen, and a
